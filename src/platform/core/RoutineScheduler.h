@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace engine {
+
+class Behaviour;
+class Clock;
+
+// Runs the timed sequences of every behaviour. Each sequence belongs to its behaviour: resuming
+// checks the owner first, and a sequence stopped while it runs is destroyed once it suspends.
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(const Clock& clock) : clock_(clock) {}
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    // Runs the routine at once up to its first wait; returns 0 if it already finished.
+    uint64_t start(Behaviour& owner, Routine routine, std::string name);
+    void stop(uint64_t id);
+    void stopAll(const Behaviour& owner);
+    // Resumes every routine whose wait is over.
+    void runDue();
+    // Ends every routine whose owner is gone.
+    void dropOrphans();
+    void clear();
+
+    size_t countOf(const Behaviour& owner) const;
+    size_t size() const;
+
+private:
+    struct Entry {
+        uint64_t id = 0;
+        Routine::Handle handle;
+        Ref<Behaviour> owner;
+        std::string name;
+        double deadline = 0.0;
+        uint64_t suspendedInFrame = 0;
+        bool running = false;
+        bool ended = false;
+    };
+
+    void resume(Entry& entry);
+    void end(Entry& entry);
+    void compact();
+    bool isDue(const Entry& entry) const;
+
+    const Clock& clock_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+    uint64_t nextId_ = 1;
+    int walking_ = 0;
+};
+
+} // namespace engine

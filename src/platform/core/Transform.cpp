@@ -1,0 +1,99 @@
+#include "platform/core/Transform.h"
+
+#include "platform/core/GameObject.h"
+
+namespace engine {
+
+Transform* Transform::parent() const {
+    GameObject* p = owner_.parent();
+    return p ? &p->transform() : nullptr;
+}
+
+size_t Transform::childCount() const { return owner_.childCount(); }
+
+Transform& Transform::child(size_t index) const { return owner_.child(index).transform(); }
+
+Transform* Transform::find(std::string_view path) const {
+    GameObject* found = owner_.findChild(path);
+    return found ? &found->transform() : nullptr;
+}
+
+Vec3 Transform::position() const {
+    const Transform* p = parent();
+    if (!p) return localPosition_;
+    return p->transformPoint(localPosition_);
+}
+
+void Transform::setPosition(const Vec3& world) {
+    const Transform* p = parent();
+    localPosition_ = p ? p->inverseTransformPoint(world) : world;
+}
+
+Quat Transform::rotation() const {
+    const Transform* p = parent();
+    return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::setRotation(const Quat& world) {
+    const Transform* p = parent();
+    localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+}
+
+Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
+void Transform::setEulerAngles(const Vec3& worldDegrees) { setRotation(quatFromEuler(worldDegrees)); }
+Vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_); }
+void Transform::setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+
+Vec3 Transform::lossyScale() const {
+    const Transform* p = parent();
+    return p ? p->lossyScale() * localScale_ : localScale_;
+}
+
+Vec3 Transform::forward() const { return rotation() * axes::forward; }
+Vec3 Transform::right() const { return rotation() * axes::right; }
+Vec3 Transform::up() const { return rotation() * axes::up; }
+
+void Transform::translate(const Vec3& offset, Space space) {
+    setPosition(position() + (space == Space::Self ? rotation() * offset : offset));
+}
+
+void Transform::rotate(const Vec3& degrees, Space space) {
+    const Quat turn = quatFromEuler(degrees);
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * turn);
+    else
+        setRotation(turn * rotation());
+}
+
+void Transform::rotate(const Vec3& axis, float degrees, Space space) {
+    if (glm::dot(axis, axis) < 1e-12f) return;
+    const Quat turn = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * turn);
+    else
+        setRotation(turn * rotation());
+}
+
+void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
+    const Vec3 direction = worldPoint - position();
+    if (glm::dot(direction, direction) < 1e-12f) return;
+    setRotation(lookRotation(direction, worldUp));
+}
+
+void Transform::lookAt(const Transform& target, const Vec3& worldUp) { lookAt(target.position(), worldUp); }
+
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    return position() + rotation() * (lossyScale() * local);
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+    const Vec3 scale = lossyScale();
+    const Vec3 unrotated = glm::inverse(rotation()) * (world - position());
+    auto safeDivide = [](float v, float s) { return s == 0.f ? 0.f : v / s; };
+    return {safeDivide(unrotated.x, scale.x), safeDivide(unrotated.y, scale.y), safeDivide(unrotated.z, scale.z)};
+}
+
+Vec3 Transform::transformDirection(const Vec3& local) const { return rotation() * local; }
+Vec3 Transform::inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+} // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+// Position, rotation and scale of a scene object relative to its parent. The hierarchy itself
+// (parent and children) is kept by the GameObject; the world values here walk up through it.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return owner_; }
+
+    Vec3 position() const;
+    void setPosition(const Vec3& world);
+    const Vec3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const Vec3& local) { localPosition_ = local; }
+
+    Quat rotation() const;
+    void setRotation(const Quat& world);
+    const Quat& localRotation() const { return localRotation_; }
+    void setLocalRotation(const Quat& local) { localRotation_ = glm::normalize(local); }
+
+    Vec3 eulerAngles() const;
+    void setEulerAngles(const Vec3& worldDegrees);
+    Vec3 localEulerAngles() const;
+    void setLocalEulerAngles(const Vec3& degrees);
+
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalScale(const Vec3& scale) { localScale_ = scale; }
+    Vec3 lossyScale() const;
+
+    Vec3 forward() const;
+    Vec3 right() const;
+    Vec3 up() const;
+
+    // Moves by `offset`, in the object's own axes (Self) or the world's.
+    void translate(const Vec3& offset, Space space = Space::Self);
+    // Turns by Euler angles in degrees, about the object's own axes (Self) or the world's.
+    void rotate(const Vec3& degrees, Space space = Space::Self);
+    void rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+    // Turns the forward axis towards a world point.
+    void lookAt(const Vec3& worldPoint, const Vec3& worldUp = axes::up);
+    void lookAt(const Transform& target, const Vec3& worldUp = axes::up);
+
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    Vec3 transformDirection(const Vec3& local) const;
+    Vec3 inverseTransformDirection(const Vec3& world) const;
+
+    // Hierarchy shortcuts that forward to the owning object.
+    Transform* parent() const;
+    size_t childCount() const;
+    Transform& child(size_t index) const;
+    // A descendant by a slash-separated path of names ("Panel/Bar/Fill"), or nullptr.
+    Transform* find(std::string_view path) const;
+
+private:
+    GameObject& owner_;
+    Vec3 localPosition_{0.f};
+    Quat localRotation_{identityRotation};
+    Vec3 localScale_{1.f};
+};
+
+} // namespace engine

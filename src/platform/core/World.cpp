@@ -1,0 +1,372 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+
+namespace engine {
+namespace {
+World* currentWorld = nullptr;
+}
+
+World::World(SettingsStore* settings) : previous_(currentWorld) {
+    if (!settings) {
+        ownSettings_ = std::make_unique<SettingsStore>();
+        settings = ownSettings_.get();
+    }
+    settings_ = settings;
+    currentWorld = this;
+    scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+World::~World() {
+    unloading_ = true;
+    routines_.clear();
+    invokes_.clear();
+    roots_.clear();
+    scenes_.reset();
+    currentWorld = previous_;
+}
+
+World& World::current() {
+    if (!currentWorld) throw std::logic_error("no world is running");
+    return *currentWorld;
+}
+
+World* World::currentOrNull() { return currentWorld; }
+
+void World::reportError(const Component& where, const char* hook, const char* what) noexcept {
+    try {
+        Log::error(where.classInfo().name + "." + hook + " on \"" + where.gameObject().name() + "\": " + what);
+    } catch (...) {
+    }
+}
+
+// --- objects ---
+
+GameObject& World::createObject(std::string name, GameObject* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& created = *object;
+    place(std::move(object), parent);
+    return created;
+}
+
+std::unique_ptr<GameObject> World::makeStagedObject(std::string name) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    object->live_ = false;
+    return object;
+}
+
+void World::wake(GameObject& root) {
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* object = stack.back();
+        stack.pop_back();
+        object->live_ = true;
+        for (const auto& child : object->children_) stack.push_back(child.get());
+    }
+    refreshSubtree(root);
+}
+
+GameObject& World::place(std::unique_ptr<GameObject> object, GameObject* parent) {
+    GameObject& placed = *object;
+    object->parent_ = parent;
+    if (parent)
+        parent->children_.push_back(std::move(object));
+    else
+        roots_.push_back(std::move(object));
+    return placed;
+}
+
+std::unique_ptr<GameObject> World::detach(GameObject& object) {
+    auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
+    if (it == siblings.end()) return nullptr;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    siblings.erase(it);
+    object.parent_ = nullptr;
+    return owned;
+}
+
+void World::destroy(GameObject& object, float delay) {
+    pendingDestroys_.push_back({Ref<GameObject>(object), {}, clock_.time() + std::max(delay, 0.f)});
+    if (delay <= 0.f) object.destroyPending_ = true;
+}
+
+void World::destroy(Component& component, float delay) {
+    pendingDestroys_.push_back({{}, Ref<Component>(component), clock_.time() + std::max(delay, 0.f)});
+}
+
+void World::markSurvivesLoads(GameObject& object) {
+    if (object.parent_) {
+        // Only roots are carried over, as a whole.
+        Vec3 position = object.transform().position();
+        Quat rotation = object.transform().rotation();
+        place(detach(object), nullptr);
+        object.transform().setPosition(position);
+        object.transform().setRotation(rotation);
+    }
+    object.survivesLoads_ = true;
+}
+
+// --- searches ---
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    GameObject* found = nullptr;
+    forEachObject([&](GameObject& o) {
+        if (!found && o.tag() == tag && o.activeInHierarchy()) found = &o;
+    });
+    return found;
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> found;
+    forEachObject([&](GameObject& o) {
+        if (o.tag() == tag && o.activeInHierarchy()) found.push_back(&o);
+    });
+    return found;
+}
+
+GameObject* World::find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        const std::string_view path = nameOrPath.front() == '/' ? nameOrPath.substr(1) : nameOrPath;
+        const auto slash = path.find('/');
+        const std::string_view rootName = path.substr(0, slash);
+        for (const auto& root : roots_) {
+            if (root->name() != rootName) continue;
+            GameObject* found = slash == std::string_view::npos ? root.get() : root->findChild(path.substr(slash + 1));
+            if (found && found->activeInHierarchy()) return found;
+        }
+        return nullptr;
+    }
+    GameObject* found = nullptr;
+    forEachObject([&](GameObject& o) {
+        if (!found && o.name() == nameOrPath && o.activeInHierarchy()) found = &o;
+    });
+    return found;
+}
+
+// --- lifecycle ---
+
+void World::refreshSubtree(GameObject& root) {
+    // Hooks may change the hierarchy: walk a snapshot of handles and skip what died.
+    std::vector<Ref<GameObject>> objects;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* object = stack.back();
+        stack.pop_back();
+        objects.emplace_back(object);
+        for (auto it = object->children_.rbegin(); it != object->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    std::vector<Ref<Behaviour>> behaviours;
+    for (const Ref<GameObject>& handle : objects) {
+        GameObject* object = handle.get();
+        if (!object) continue;
+        behaviours.clear();
+        for (const auto& component : object->components_)
+            if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) behaviours.emplace_back(behaviour);
+        for (const Ref<Behaviour>& behaviour : behaviours)
+            if (Behaviour* b = behaviour.get()) refreshBehaviour(*b);
+    }
+}
+
+void World::refreshBehaviour(Behaviour& b) {
+    if (unloading_) return;
+    const Ref<Behaviour> self(b);
+    GameObject& object = b.gameObject();
+    auto isActive = [&] { return object.live_ && object.activeInHierarchy(); };
+    bool active = isActive();
+    if (active && !b.created_) {
+        b.created_ = true;
+        guard(b, "onCreate", [&] { b.onCreate(); });
+        if (!self) return;
+        active = isActive();
+    }
+    const bool run = active && b.enabled_;
+    if (run && !b.running_) {
+        b.running_ = true;
+        if (b.started_)
+            addToFrameLists(b);
+        else
+            starts_.add(b);
+        guard(b, "onEnable", [&] { b.onEnable(); });
+    } else if (!run && b.running_) {
+        b.running_ = false;
+        removeFromLists(b);
+        guard(b, "onDisable", [&] { b.onDisable(); });
+    }
+    if (self && !isActive()) routines_.stopAll(b);
+}
+
+void World::addToFrameLists(Behaviour& b) {
+    const uint32_t hooks = b.classInfo().hooks;
+    if (hooks & HookUpdate) updates_.add(b);
+    if (hooks & HookLateUpdate) lateUpdates_.add(b);
+    if (hooks & HookPhysicsStep) physicsSteps_.add(b);
+}
+
+void World::removeFromLists(Behaviour& b) {
+    starts_.remove(b);
+    updates_.remove(b);
+    lateUpdates_.remove(b);
+    physicsSteps_.remove(b);
+}
+
+void World::forgetSubtree(GameObject& root) {
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* object = stack.back();
+        stack.pop_back();
+        for (const auto& component : object->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
+                removeFromLists(*b);
+                b->running_ = false;
+                routines_.stopAll(*b);
+            }
+        for (const auto& child : object->children_) stack.push_back(child.get());
+    }
+}
+
+void World::destroyNow(GameObject& object) {
+    // Behaviours that were running see onDisable, as when their object is switched off.
+    object.live_ = false;
+    object.destroyPending_ = true;
+    {
+        std::vector<GameObject*> stack{&object};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            o->live_ = false;
+            for (const auto& child : o->children_) stack.push_back(child.get());
+        }
+    }
+    const Ref<GameObject> handle(object);
+    refreshSubtree(object);
+    if (!handle) return;
+    forgetSubtree(object);
+    std::unique_ptr<GameObject> owned = detach(object);
+    owned.reset();
+}
+
+void World::destroyNow(Component& component) {
+    GameObject& owner = component.gameObject();
+    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+        if (b->running_) {
+            b->running_ = false;
+            removeFromLists(*b);
+            guard(*b, "onDisable", [&] { b->onDisable(); });
+        }
+        removeFromLists(*b);
+        routines_.stopAll(*b);
+    }
+    std::erase_if(owner.components_, [&](const auto& c) { return c.get() == &component; });
+}
+
+void World::unloadScene() {
+    for (EngineSystem* system : systems_) system->sceneUnloading();
+    unloading_ = true;
+    std::vector<std::unique_ptr<GameObject>> kept;
+    for (auto& root : roots_) {
+        if (root->survivesLoads_) {
+            kept.push_back(std::move(root));
+        } else {
+            forgetSubtree(*root);
+        }
+    }
+    std::vector<std::unique_ptr<GameObject>> dropped = std::move(roots_);
+    roots_ = std::move(kept);
+    dropped.clear(); // the non-null remainder are the unloaded roots
+    unloading_ = false;
+    pendingDestroys_.erase(std::remove_if(pendingDestroys_.begin(), pendingDestroys_.end(),
+                                          [](const PendingDestroy& p) { return !p.object && !p.component; }),
+                           pendingDestroys_.end());
+    routines_.dropOrphans();
+    compactLists();
+}
+
+// --- the frame loop ---
+
+void World::addSystem(EngineSystem& system) {
+    if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+}
+
+void World::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
+
+void World::tick(float unscaledSeconds) {
+    World* const outer = currentWorld;
+    currentWorld = this;
+    clock_.beginFrame(unscaledSeconds);
+    runStarts();
+    runPhysicsSteps();
+    runFrameHook(updates_, &Behaviour::onUpdate, "onUpdate");
+    invokes_.runDue();
+    routines_.runDue();
+    const std::vector<EngineSystem*> systems = systems_;
+    for (EngineSystem* system : systems) system->advance(clock_.deltaTime());
+    runFrameHook(lateUpdates_, &Behaviour::onLateUpdate, "onLateUpdate");
+    for (EngineSystem* system : systems) system->present();
+    flushDestructions();
+    scenes_->finishFrame();
+    compactLists();
+    clock_.endFrame();
+    currentWorld = outer;
+}
+
+void World::runStarts() {
+    // Behaviours that become due while these run start in the next frame.
+    for (Behaviour* b : starts_.takeAll()) {
+        if (!b->running_ || b->started_) continue;
+        b->started_ = true;
+        addToFrameLists(*b);
+        guard(*b, "onStart", [&] { b->onStart(); });
+    }
+}
+
+void World::runPhysicsSteps() {
+    const int steps = clock_.takeDuePhysicsSteps();
+    for (int step = 0; step < steps; ++step) {
+        clock_.setInPhysicsStep(true);
+        runFrameHook(physicsSteps_, &Behaviour::onPhysicsStep, "onPhysicsStep");
+        const std::vector<EngineSystem*> systems = systems_;
+        for (EngineSystem* system : systems) system->stepPhysics(clock_.physicsStep());
+        clock_.setInPhysicsStep(false);
+    }
+}
+
+void World::runFrameHook(HookList& list, void (Behaviour::*hook)(), const char* name) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list.at(i);
+        if (!b) continue;
+        try {
+            (b->*hook)();
+        } catch (const std::exception& e) {
+            reportError(*b, name, e.what());
+        } catch (...) {
+            reportError(*b, name, "unknown exception");
+        }
+    }
+}
+
+void World::flushDestructions() {
+    // Destroying may run onDisable hooks that destroy more; those are handled in the same pass.
+    for (size_t i = 0; i < pendingDestroys_.size(); ++i) {
+        if (clock_.time() + 1e-6 < pendingDestroys_[i].due) continue;
+        const PendingDestroy pending = pendingDestroys_[i];
+        pendingDestroys_[i] = {};
+        if (GameObject* object = pending.object.get())
+            destroyNow(*object);
+        else if (Component* component = pending.component.get())
+            destroyNow(*component);
+    }
+    std::erase_if(pendingDestroys_, [](const PendingDestroy& p) { return !p.object && !p.component; });
+}
+
+void World::compactLists() {
+    starts_.compact();
+    updates_.compact();
+    lateUpdates_.compact();
+    physicsSteps_.compact();
+}
+
+} // namespace engine

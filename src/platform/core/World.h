@@ -1,0 +1,172 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/HookList.h"
+#include "platform/core/InvokeScheduler.h"
+#include "platform/core/Log.h"
+#include "platform/core/RoutineScheduler.h"
+
+namespace engine {
+
+class SceneManager;
+class SettingsStore;
+
+// Everything that runs: the objects of the loaded scene and those kept across loads, the clock,
+// the schedulers, the systems and the frame loop. One world is current at a time; the game's
+// static accessors (Time, SceneManager, the settings) reach it through World::current().
+class World {
+public:
+    // `settings` may be null: the world then keeps an in-memory store of its own.
+    explicit World(SettingsStore* settings = nullptr);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& current();
+    static World* currentOrNull();
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    RoutineScheduler& routines() { return routines_; }
+    InvokeScheduler& invokes() { return invokes_; }
+    SceneManager& scenes() { return *scenes_; }
+    SettingsStore& settings() { return *settings_; }
+
+    // --- objects ---
+    // A new live object; its components' hooks run as they are added.
+    GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
+    // A new object outside the scene that runs no hooks until it is placed and woken (scene and
+    // template building).
+    std::unique_ptr<GameObject> makeStagedObject(std::string name);
+    // Puts an object under `parent` (nullptr: the scene root), as its last child.
+    GameObject& place(std::unique_ptr<GameObject> object, GameObject* parent);
+    // Makes a staged hierarchy live: onCreate/onEnable in pre-order for what is active in the scene.
+    void wake(GameObject& root);
+    // Removed at the end of the frame (or after `delay` seconds of scaled time), children included.
+    void destroy(GameObject& object, float delay = 0.f);
+    void destroy(Component& component, float delay = 0.f);
+    // Keeps the object (moved to the scene root) when another scene is loaded.
+    void markSurvivesLoads(GameObject& object);
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+    // --- searches (active objects only, in scene order) ---
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // By name, or by a slash-separated path from the root when the text holds a slash.
+    GameObject* find(std::string_view nameOrPath) const;
+    template <class T>
+    T* findObjectOfType() const;
+    template <class T>
+    std::vector<T*> findObjectsOfType() const;
+    // Pre-order walk over every object, active or not.
+    template <class F>
+    void forEachObject(F&& visit) const;
+
+    // --- the frame loop ---
+    void tick(float unscaledSeconds);
+    void addSystem(EngineSystem& system);
+    void removeSystem(EngineSystem& system);
+    // Removes every object that does not survive loads, without running hooks.
+    void unloadScene();
+
+    // Runs `call` and turns any exception into one error line naming the class, hook and reason.
+    template <class F>
+    static void guard(const Component& where, const char* hook, F&& call) noexcept;
+    static void reportError(const Component& where, const char* hook, const char* what) noexcept;
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+
+    enum ListSlot { StartSlot = 0, UpdateSlot = 1, LateUpdateSlot = 2, PhysicsSlot = 3 };
+
+    void refreshSubtree(GameObject& root);
+    void refreshBehaviour(Behaviour& behaviour);
+    void addToFrameLists(Behaviour& behaviour);
+    void removeFromLists(Behaviour& behaviour);
+    std::unique_ptr<GameObject> detach(GameObject& object);
+    void destroyNow(GameObject& object);
+    void destroyNow(Component& component);
+    void forgetSubtree(GameObject& root);
+
+    void runStarts();
+    void runPhysicsSteps();
+    void runFrameHook(HookList& list, void (Behaviour::*hook)(), const char* name);
+    void flushDestructions();
+    void compactLists();
+
+    struct PendingDestroy {
+        Ref<GameObject> object;
+        Ref<Component> component;
+        double due = 0.0;
+    };
+
+    World* previous_ = nullptr;
+    std::unique_ptr<SettingsStore> ownSettings_;
+    SettingsStore* settings_ = nullptr;
+    Clock clock_;
+    RoutineScheduler routines_{clock_};
+    InvokeScheduler invokes_{clock_};
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<EngineSystem*> systems_;
+    HookList starts_{StartSlot};
+    HookList updates_{UpdateSlot};
+    HookList lateUpdates_{LateUpdateSlot};
+    HookList physicsSteps_{PhysicsSlot};
+    std::vector<PendingDestroy> pendingDestroys_;
+    bool unloading_ = false;
+};
+
+template <class F>
+void World::guard(const Component& where, const char* hook, F&& call) noexcept {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        reportError(where, hook, e.what());
+    } catch (...) {
+        reportError(where, hook, "unknown exception");
+    }
+}
+
+template <class F>
+void World::forEachObject(F&& visit) const {
+    std::vector<GameObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        GameObject* object = stack.back();
+        stack.pop_back();
+        visit(*object);
+        const auto& children = object->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+template <class T>
+T* World::findObjectOfType() const {
+    T* found = nullptr;
+    forEachObject([&](GameObject& o) {
+        if (!found && o.activeInHierarchy()) found = o.getComponent<T>();
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> World::findObjectsOfType() const {
+    std::vector<T*> found;
+    forEachObject([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (T* c : o.getComponents<T>()) found.push_back(c);
+    });
+    return found;
+}
+
+} // namespace engine

@@ -1,0 +1,10 @@
+#include "platform/scene/AsyncLoad.h"
+
+#include "platform/scene/SceneBuilder.h"
+
+namespace engine {
+
+AsyncLoad::AsyncLoad() = default;
+AsyncLoad::~AsyncLoad() = default;
+
+} // namespace engine

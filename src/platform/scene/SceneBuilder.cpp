@@ -1,0 +1,224 @@
+#include "platform/scene/SceneBuilder.h"
+
+#include <set>
+
+#include "platform/core/FieldCodec.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/scene/SceneError.h"
+#include "platform/scene/TemplateLibrary.h"
+
+namespace engine {
+namespace {
+
+const std::set<std::string, std::less<>> objectKeys{"id",       "name",  "tag",        "layer",   "active",
+                                                    "position", "rotation", "scale", "components", "children"};
+
+std::string idText(const Json& id) {
+    if (id.is_number_integer()) return std::to_string(id.get<long long>());
+    if (id.is_string()) return id.get<std::string>();
+    return {};
+}
+
+// "#12" or "#12:Health" -> ("12", "Health").
+std::pair<std::string, std::string> splitReference(const std::string& reference) {
+    if (reference.size() < 2 || reference[0] != '#') return {};
+    const auto colon = reference.find(':');
+    if (colon == std::string::npos) return {reference.substr(1), {}};
+    return {reference.substr(1, colon - 1), reference.substr(colon + 1)};
+}
+
+} // namespace
+
+SceneBuilder::SceneBuilder(World& world, TemplateLibrary& templates, std::string file, const Json& objects,
+                           std::string pointer)
+    : world_(world), templates_(templates), file_(std::move(file)) {
+    if (objects.is_object()) {
+        plan(objects, pointer, -1); // a single hierarchy (a template)
+        return;
+    }
+    if (!objects.is_array()) fail(pointer, "expected an array of objects, got " + std::string(objects.type_name()));
+    for (size_t i = 0; i < objects.size(); ++i) plan(objects[i], pointer + "/" + std::to_string(i), -1);
+}
+
+SceneBuilder::~SceneBuilder() = default;
+
+void SceneBuilder::fail(const std::string& pointer, const std::string& reason) const {
+    throw SceneError(file_, pointer, reason);
+}
+
+void SceneBuilder::plan(const Json& object, std::string pointer, int parent) {
+    if (!object.is_object()) fail(pointer, "expected an object, got " + std::string(object.type_name()));
+    for (const auto& [key, value] : object.items())
+        if (!objectKeys.contains(key)) fail(pointer + "/" + key, "unknown object property \"" + key + "\"");
+    const int index = static_cast<int>(objects_.size());
+    objects_.push_back({&object, pointer, parent});
+    if (!object.contains("children")) return;
+    const Json& children = object["children"];
+    if (!children.is_array()) fail(pointer + "/children", "expected an array, got " + std::string(children.type_name()));
+    for (size_t i = 0; i < children.size(); ++i) plan(children[i], pointer + "/children/" + std::to_string(i), index);
+}
+
+bool SceneBuilder::step(size_t budget) {
+    size_t done = 0;
+    while (created_ < objects_.size() && done < budget) {
+        createObject(objects_[created_++]);
+        ++done;
+    }
+    while (created_ == objects_.size() && bound_ < components_.size() && done < budget) {
+        bindFields(components_[bound_++]);
+        ++done;
+    }
+    return created_ == objects_.size() && bound_ == components_.size();
+}
+
+float SceneBuilder::progress() const {
+    // Binding is counted per object too, so progress does not stall on component-heavy files.
+    const size_t total = objects_.size() * 2;
+    if (total == 0) return 1.f;
+    const size_t bindDone = components_.empty() ? (created_ == objects_.size() ? objects_.size() : 0)
+                                                : bound_ * objects_.size() / components_.size();
+    return static_cast<float>(created_ + bindDone) / static_cast<float>(total);
+}
+
+void SceneBuilder::createObject(PendingObject& pending) {
+    const Json& json = *pending.json;
+    const std::string& at = pending.pointer;
+    auto readString = [&](const char* key, std::string fallback) {
+        if (!json.contains(key)) return fallback;
+        if (!json[key].is_string()) fail(at + "/" + key, "expected a string, got " + std::string(json[key].type_name()));
+        return json[key].get<std::string>();
+    };
+    auto readVector = [&](const char* key, Vec3 fallback) {
+        if (!json.contains(key)) return fallback;
+        Vec3 value;
+        try {
+            FieldCodec<Vec3>::read(json[key], value, *this);
+        } catch (const FieldError& e) {
+            fail(at + "/" + key + e.path, e.what());
+        }
+        return value;
+    };
+
+    std::unique_ptr<GameObject> made = world_.makeStagedObject(readString("name", "GameObject"));
+    GameObject& object = *made;
+    object.setTag(readString("tag", "Untagged"));
+    if (json.contains("layer")) {
+        const Json& layer = json["layer"];
+        if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
+            fail(at + "/layer", "expected a layer number 0 to 31");
+        object.setLayer(layer.get<int>());
+    }
+    if (json.contains("active")) {
+        if (!json["active"].is_boolean()) fail(at + "/active", "expected a boolean");
+        object.setActive(json["active"].get<bool>());
+    }
+    object.transform().setLocalPosition(readVector("position", Vec3(0.f)));
+    object.transform().setLocalEulerAngles(readVector("rotation", Vec3(0.f)));
+    object.transform().setLocalScale(readVector("scale", Vec3(1.f)));
+
+    if (json.contains("id")) {
+        const std::string id = idText(json["id"]);
+        if (id.empty()) fail(at + "/id", "expected an id (a number or a string)");
+        if (byId_.contains(id)) fail(at + "/id", "id " + id + " is used twice");
+        byId_[id] = &object;
+    }
+
+    if (json.contains("components")) {
+        const Json& components = json["components"];
+        if (!components.is_array()) fail(at + "/components", "expected an array");
+        for (size_t i = 0; i < components.size(); ++i) {
+            const std::string cat = at + "/components/" + std::to_string(i);
+            const Json& c = components[i];
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                fail(cat, "a component needs a \"type\"");
+            const std::string typeName = c["type"].get<std::string>();
+            const ClassInfo* type = ClassRegistry::find(typeName);
+            if (!type) fail(cat + "/type", "unknown component type \"" + typeName + "\"");
+            if (!type->create) fail(cat + "/type", "component type \"" + typeName + "\" cannot be created");
+            Component& component = object.addComponent(*type);
+            if (c.contains("enabled")) {
+                if (!c["enabled"].is_boolean()) fail(cat + "/enabled", "expected a boolean");
+                if (auto* behaviour = dynamic_cast<Behaviour*>(&component))
+                    behaviour->setEnabled(c["enabled"].get<bool>());
+            }
+            components_.push_back({&component, &c, cat});
+        }
+    }
+
+    pending.built = &object;
+    if (pending.parent < 0) {
+        roots_.push_back(std::move(made));
+    } else {
+        world_.place(std::move(made), objects_[static_cast<size_t>(pending.parent)].built);
+    }
+}
+
+void SceneBuilder::bindFields(const PendingComponent& pending) {
+    const ClassInfo& type = pending.component->classInfo();
+    for (const auto& [key, value] : pending.json->items()) {
+        if (key == "type" || key == "enabled") continue;
+        const std::string at = pending.pointer + "/" + key;
+        const FieldInfo* field = type.findField(key);
+        if (!field) fail(at, "unknown field \"" + key + "\" of " + type.name);
+        currentPointer_ = at;
+        try {
+            field->read(*pending.component, value, *this);
+        } catch (const FieldError& e) {
+            fail(at + e.path, e.what());
+        } catch (const SceneError&) {
+            throw;
+        } catch (const std::exception& e) {
+            fail(at, e.what());
+        }
+    }
+}
+
+GameObject& SceneBuilder::objectFor(const std::string& reference) {
+    const auto [id, type] = splitReference(reference);
+    if (id.empty()) throw FieldError("expected a reference \"#id\", got \"" + reference + "\"");
+    auto it = byId_.find(id);
+    if (it == byId_.end()) throw FieldError("dangling reference " + reference + ": no object with id " + id);
+    return *it->second;
+}
+
+GameObject* SceneBuilder::findObject(const std::string& reference) {
+    const auto [id, type] = splitReference(reference);
+    if (!type.empty()) throw FieldError("expected an object reference \"#id\", got \"" + reference + "\"");
+    return &objectFor(reference);
+}
+
+Component* SceneBuilder::findComponent(const std::string& reference, const ClassInfo& type) {
+    GameObject& object = objectFor(reference);
+    const auto [id, typeName] = splitReference(reference);
+    const ClassInfo* wanted = &type;
+    if (!typeName.empty()) {
+        wanted = ClassRegistry::find(typeName);
+        if (!wanted) throw FieldError("unknown component type \"" + typeName + "\" in " + reference);
+        if (!wanted->isA(type)) throw FieldError(reference + " is not a " + type.name);
+    }
+    Component* found = object.getComponent(*wanted);
+    if (!found) throw FieldError("object #" + id + " (\"" + object.name() + "\") has no " + wanted->name);
+    return found;
+}
+
+Prefab SceneBuilder::findPrefab(const std::string& reference) {
+    static constexpr std::string_view prefix = "template:";
+    if (reference.starts_with(prefix)) {
+        return Prefab::fromTemplate(templates_.get(reference.substr(prefix.size())));
+    }
+    return Prefab::fromObject(objectFor(reference));
+}
+
+std::vector<std::unique_ptr<GameObject>> SceneBuilder::takeRoots() { return std::move(roots_); }
+
+std::unique_ptr<GameObject> SceneBuilder::buildObject(World& world, TemplateLibrary& templates,
+                                                      const std::string& file, const Json& object,
+                                                      const std::string& pointer) {
+    SceneBuilder builder(world, templates, file, object, pointer);
+    builder.buildAll();
+    auto built = builder.takeRoots();
+    return std::move(built.front());
+}
+
+} // namespace engine

@@ -1,0 +1,22 @@
+#include "platform/scene/TemplateLibrary.h"
+
+#include "platform/scene/JsonFile.h"
+#include "platform/scene/SceneError.h"
+
+namespace engine {
+
+std::shared_ptr<const TemplateData> TemplateLibrary::get(const std::string& name) {
+    if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
+    const bool plainName = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." &&
+                           name != "..";
+    const std::filesystem::path file = folder_ / (name + ".json");
+    if (!plainName) throw SceneError(file.string(), "", "\"" + name + "\" is not a template name");
+    nlohmann::json document = readJsonFile(file);
+    if (!document.is_object() || !document.contains("object") || !document["object"].is_object())
+        throw SceneError(file.string(), "", "a template holds one \"object\"");
+    auto data = std::make_shared<TemplateData>(TemplateData{name, file, std::move(document["object"])});
+    loaded_[name] = data;
+    return data;
+}
+
+} // namespace engine

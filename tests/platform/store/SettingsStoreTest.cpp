@@ -1,0 +1,548 @@
+#include "platform/store/SettingsStore.h"
+
+#include "platform/core/Log.h"
+
+#include <climits>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        static int counter = 0;
+        std::random_device random;
+        path_ = fs::temp_directory_path() / ("formshift-store-test-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(counter++) + "-" + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path file() const { return path_ / SettingsStore::fileName(); }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs SQL on the file through a connection of the test's own, bypassing the store.
+void runSql(const fs::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    const std::string text = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+std::vector<std::string> queryRows(const fs::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            if (i) row += '|';
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            row += text ? text : "NULL";
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::vector<fs::path> damagedFiles(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("settings.db.damaged-"))
+            found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string timestampAt(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+    return buffer;
+}
+
+TEST(SettingsStoreTest, InMemoryStoreReadsWritesAndSavesWithoutAFile) {
+    SettingsStore store;
+    EXPECT_TRUE(store.path().empty());
+    EXPECT_EQ(store.getInt("volume", 5), 5);
+    EXPECT_FALSE(store.hasKey("volume"));
+
+    store.setInt("volume", 8);
+    store.setInt("lives", 3);
+    store.deleteKey("lives");
+    EXPECT_EQ(store.getInt("volume", 5), 8);
+    EXPECT_FALSE(store.hasKey("lives"));
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    EXPECT_TRUE(store.save());
+    EXPECT_FALSE(store.hasUnsavedChanges());
+
+    store.deleteAll();
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_EQ(store.getInt("volume", -1), -1);
+    EXPECT_TRUE(store.save());
+}
+
+TEST(SettingsStoreTest, SavedValuesSurviveReopen) {
+    TempDir dir;
+    const fs::path nested = dir.path() / "not" / "yet" / "there";
+    const std::string awkwardKey = "it's \"quoted\"; DROP TABLE settings; --";
+    {
+        SettingsStore store(nested);
+        EXPECT_EQ(store.path(), nested / "settings.db");
+        store.setInt("max", INT_MAX);
+        store.setInt("min", INT_MIN);
+        store.setInt("zero", 0);
+        store.setInt(awkwardKey, 42);
+        store.setInt("überschall 音", 7);
+        store.setInt("gone", 1);
+        ASSERT_TRUE(store.save());
+        store.setInt("zero", 9);
+        store.deleteKey("gone");
+        ASSERT_TRUE(store.save());
+    }
+    LogCapture log;
+    SettingsStore reopened(nested);
+    const std::map<std::string, int> expected{
+        {"max", INT_MAX}, {"min", INT_MIN}, {"zero", 9}, {awkwardKey, 42}, {"überschall 音", 7}};
+    EXPECT_EQ(reopened.values(), expected);
+    EXPECT_FALSE(reopened.hasUnsavedChanges());
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(SettingsStoreTest, UnsavedChangesAreLostOnReopen) {
+    TempDir dir;
+    {
+        SettingsStore store(dir.path());
+        store.setInt("kept", 1);
+        store.setInt("changed", 1);
+        ASSERT_TRUE(store.save());
+        store.setInt("changed", 2);
+        store.setInt("added", 3);
+        store.deleteKey("kept");
+        // Destroyed without save(): the destructor must not write.
+    }
+    SettingsStore reopened(dir.path());
+    EXPECT_EQ(reopened.values(), (std::map<std::string, int>{{"kept", 1}, {"changed", 1}}));
+
+    reopened.deleteAll();
+    // Unsaved deleteAll is lost too.
+    SettingsStore other(dir.path());
+    EXPECT_EQ(other.values().size(), 2u);
+}
+
+TEST(SettingsStoreTest, DeleteAllThenSaveLeavesOnlyLaterKeys) {
+    TempDir dir;
+    {
+        SettingsStore store(dir.path());
+        store.setInt("a", 1);
+        store.setInt("b", 2);
+        ASSERT_TRUE(store.save());
+        store.setInt("c", 3);
+        store.deleteAll();
+        EXPECT_EQ(store.getInt("a", -1), -1);
+        ASSERT_TRUE(store.save());
+    }
+    {
+        SettingsStore store(dir.path());
+        EXPECT_TRUE(store.values().empty());
+        EXPECT_EQ(store.getInt("b", 11), 11);
+        store.setInt("x", 5);
+        store.deleteAll();
+        store.setInt("y", 6);
+        ASSERT_TRUE(store.save());
+    }
+    SettingsStore store(dir.path());
+    EXPECT_EQ(store.values(), (std::map<std::string, int>{{"y", 6}}));
+}
+
+TEST(SettingsStoreTest, FileHoldsOnlyTheSettingsTableInWalMode) {
+    TempDir dir;
+    {
+        SettingsStore store(dir.path());
+        store.setInt("b", 2);
+        store.setInt("a", 1);
+        ASSERT_TRUE(store.save());
+    }
+    EXPECT_EQ(queryRows(dir.file(), "SELECT type, name FROM sqlite_schema WHERE type = 'table'"),
+              std::vector<std::string>{"table|settings"});
+    EXPECT_EQ(queryRows(dir.file(), "SELECT key, value FROM settings ORDER BY key"),
+              (std::vector<std::string>{"a|1", "b|2"}));
+    EXPECT_EQ(queryRows(dir.file(), "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    EXPECT_EQ(queryRows(dir.file(), "PRAGMA table_info(settings)"),
+              (std::vector<std::string>{"0|key|TEXT|0|NULL|1", "1|value|INTEGER|1|NULL|0"}));
+}
+
+TEST(SettingsStoreTest, ProcessKilledRightAfterSaveKeepsExactlyTheSavedValues) {
+    TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SettingsStore store(dir.path());
+        store.setInt("first", 1);
+        store.setInt("second", 2);
+        if (!store.save()) _exit(3);
+        store.setInt("second", 20);
+        store.setInt("third", 3);
+        store.deleteKey("first");
+        raise(SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+    LogCapture log;
+    SettingsStore store(dir.path());
+    EXPECT_EQ(store.values(), (std::map<std::string, int>{{"first", 1}, {"second", 2}}));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(damagedFiles(dir.path()).empty());
+}
+
+TEST(SettingsStoreTest, ProcessKilledDuringSavesKeepsItsLastCommittedSave) {
+    TempDir dir;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        SettingsStore store(dir.path());
+        store.setInt("fixed", 7);
+        if (!store.save()) _exit(3);
+        for (int i = 1;; ++i) {
+            // Both keys change in one save, so a torn save would show up as a mismatch.
+            store.setInt("counter", i);
+            store.setInt("mirror", -i);
+            if (!store.save()) _exit(3);
+            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(5);
+            // Pending until the next iteration overwrites it; it must never reach the file.
+            store.setInt("counter", -1);
+        }
+    }
+    close(fds[1]);
+    int lastReported = 0;
+    while (lastReported < 30)
+        ASSERT_EQ(read(fds[0], &lastReported, sizeof lastReported), ssize_t(sizeof(int)));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+    LogCapture log;
+    SettingsStore store(dir.path());
+    EXPECT_EQ(store.getInt("fixed"), 7);
+    EXPECT_GE(store.getInt("counter"), lastReported);
+    EXPECT_EQ(store.getInt("mirror"), -store.getInt("counter"));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(damagedFiles(dir.path()).empty());
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    const char* reasonContains;
+};
+
+void writeRandomBytes(const fs::path& file) {
+    std::mt19937 random(1234);
+    std::string bytes(8192, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    writeBytes(file, bytes);
+}
+
+// A real store with one of its b-tree pages overwritten.
+void corruptAPage(const fs::path& file) {
+    std::string sql =
+        "PRAGMA page_size=1024; CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+    for (int i = 0; i < 200; ++i)
+        sql += "INSERT INTO settings VALUES('key number " + std::to_string(i) + std::string(40, 'x') + "', " +
+               std::to_string(i) + ");";
+    runSql(file, sql);
+    std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), 6u * 1024);
+    for (size_t i = 3 * 1024; i < 5 * 1024; ++i)
+        bytes[i] = static_cast<char>(i * 37);
+    writeBytes(file, bytes);
+}
+
+const DamageCase damageCases[] = {
+    {"RandomBytes", writeRandomBytes, "not an SQLite database"},
+    {"TextFile", [](const fs::path& f) { writeBytes(f, "volume=3\nlives=5\n"); }, "not an SQLite database"},
+    {"OneByte", [](const fs::path& f) { writeBytes(f, "S"); }, "not an SQLite database"},
+    {"HeaderOnly", [](const fs::path& f) { writeBytes(f, std::string("SQLite format 3\0", 16)); },
+     "not a database"},
+    {"WrongColumns",
+     [](const fs::path& f) {
+         runSql(f, "CREATE TABLE settings(name TEXT, value TEXT); INSERT INTO settings VALUES('a', 'b')");
+     },
+     "wrong columns"},
+    {"KeyNotPrimary",
+     [](const fs::path& f) { runSql(f, "CREATE TABLE settings(key TEXT, value INTEGER NOT NULL)"); },
+     "wrong columns"},
+    {"SettingsIsAView",
+     [](const fs::path& f) { runSql(f, "CREATE VIEW settings AS SELECT 1 AS key, 2 AS value"); },
+     "not a table"},
+    {"ValueNotAnInteger",
+     [](const fs::path& f) {
+         runSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO settings VALUES('volume', 'loud')");
+     },
+     "not an integer"},
+    {"ValueOutOfRange",
+     [](const fs::path& f) {
+         runSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO settings VALUES('volume', 4294967296)");
+     },
+     "out of range"},
+    {"KeyNotText",
+     [](const fs::path& f) {
+         runSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO settings VALUES(x'00ff', 1)");
+     },
+     "not text"},
+    {"CorruptPage", corruptAPage, ""},
+};
+
+class SettingsStoreDamageTest : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(SettingsStoreDamageTest, DamagedFileIsMovedAsideIntactAndAFreshStoreIsMade) {
+    TempDir dir;
+    GetParam().damage(dir.file());
+    const std::string original = readBytes(dir.file());
+
+    LogCapture log;
+    {
+        SettingsStore store(dir.path());
+        EXPECT_EQ(store.path(), dir.file());
+        EXPECT_TRUE(store.values().empty());
+        store.setInt("volume", 4);
+        EXPECT_TRUE(store.save());
+    }
+
+    const std::vector<fs::path> moved = damagedFiles(dir.path());
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(moved[0].filename().string(), std::regex(R"(settings\.db\.damaged-\d{8}-\d{6})")))
+        << moved[0];
+    EXPECT_EQ(readBytes(moved[0]), original);
+
+    ASSERT_EQ(log.warnings().size(), 1u);
+    const std::string warning = log.warnings()[0];
+    const std::string head = "settings store " + dir.file().string() + " is damaged (";
+    const std::string tail = "); moved aside to " + moved[0].string();
+    EXPECT_TRUE(warning.starts_with(head) && warning.ends_with(tail)) << warning;
+    EXPECT_NE(warning.find(GetParam().reasonContains), std::string::npos) << warning;
+
+    log.clear();
+    SettingsStore reopened(dir.path());
+    EXPECT_EQ(reopened.values(), (std::map<std::string, int>{{"volume", 4}}));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(damagedFiles(dir.path()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreDamageTest, testing::ValuesIn(damageCases),
+                         [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+TEST(SettingsStoreTest, SideFilesOfADamagedFileMoveWithIt) {
+    TempDir dir;
+    writeBytes(dir.file(), "not a database at all, just some text long enough to be read");
+    writeBytes(fs::path(dir.file()) += "-wal", "wal bytes");
+    writeBytes(fs::path(dir.file()) += "-shm", "shm bytes");
+
+    LogCapture log;
+    SettingsStore store(dir.path());
+    const std::vector<fs::path> moved = damagedFiles(dir.path());
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_EQ(readBytes(moved[0]), "not a database at all, just some text long enough to be read");
+    EXPECT_EQ(moved[1], fs::path(moved[0]) += "-shm");
+    EXPECT_EQ(readBytes(moved[1]), "shm bytes");
+    EXPECT_EQ(moved[2], fs::path(moved[0]) += "-wal");
+    EXPECT_EQ(readBytes(moved[2]), "wal bytes");
+    EXPECT_EQ(log.warnings().size(), 1u);
+}
+
+TEST(SettingsStoreTest, MovingAsideNeverOverwritesEarlierDamagedFiles) {
+    TempDir dir;
+    // Earlier damaged files for this second and the next few, so the new one needs a number.
+    const std::time_t now = std::time(nullptr);
+    std::vector<fs::path> decoys;
+    for (int second = 0; second < 3; ++second) {
+        const fs::path decoy = dir.path() / ("settings.db.damaged-" + timestampAt(now + second));
+        writeBytes(decoy, "decoy " + std::to_string(second));
+        decoys.push_back(decoy);
+        // A side file alone also marks its name as taken.
+        writeBytes(fs::path(decoy) += "-1-wal", "decoy wal");
+    }
+
+    writeBytes(dir.file(), "first damage");
+    { SettingsStore store(dir.path()); }
+    writeBytes(dir.file(), "second damage");
+    LogCapture log;
+    { SettingsStore store(dir.path()); }
+
+    for (int second = 0; second < 3; ++second)
+        EXPECT_EQ(readBytes(decoys[second]), "decoy " + std::to_string(second));
+    std::vector<std::string> damagedContents;
+    for (const fs::path& path : damagedFiles(dir.path())) {
+        const std::string name = path.filename().string();
+        if (readBytes(path).ends_with("damage")) {
+            EXPECT_TRUE(std::regex_match(name, std::regex(R"(settings\.db\.damaged-\d{8}-\d{6}-[2-9])")))
+                << name;
+            damagedContents.push_back(readBytes(path));
+        }
+    }
+    std::sort(damagedContents.begin(), damagedContents.end());
+    EXPECT_EQ(damagedContents, (std::vector<std::string>{"first damage", "second damage"}));
+    EXPECT_EQ(log.warnings().size(), 1u);
+}
+
+TEST(SettingsStoreTest, FilesThatAreNotDamagedAreKept) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+        {"empty file", [](const fs::path& f) { writeBytes(f, ""); }},
+        {"database without the table", [](const fs::path& f) { runSql(f, "CREATE TABLE other(x)"); }},
+        {"store in rollback-journal mode",
+         [](const fs::path& f) {
+             runSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                       "INSERT INTO settings VALUES('volume', 3)");
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        make(dir.file());
+        LogCapture log;
+        {
+            SettingsStore store(dir.path());
+            EXPECT_EQ(store.path(), dir.file());
+            store.setInt("lives", 5);
+            EXPECT_TRUE(store.save());
+        }
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_TRUE(damagedFiles(dir.path()).empty());
+        SettingsStore reopened(dir.path());
+        EXPECT_EQ(reopened.getInt("lives"), 5);
+        EXPECT_EQ(reopened.hasKey("volume"), std::string(name) == "store in rollback-journal mode");
+    }
+}
+
+TEST(SettingsStoreTest, UnusableLocationFallsBackToMemory) {
+    TempDir dir;
+    writeBytes(dir.path() / "blocker", "a regular file where a directory should be");
+    fs::create_directories(dir.path() / "taken" / "settings.db" / "inside");
+    const std::pair<fs::path, const char*> cases[] = {
+        {dir.path() / "blocker" / "data", "cannot create the directory"},
+        {dir.path() / "taken", "unable to open"},
+    };
+    for (const auto& [location, reason] : cases) {
+        SCOPED_TRACE(location);
+        LogCapture log;
+        SettingsStore store(location);
+        EXPECT_TRUE(store.path().empty());
+        store.setInt("volume", 2);
+        EXPECT_EQ(store.getInt("volume"), 2);
+        EXPECT_TRUE(store.save());
+        ASSERT_EQ(log.warnings().size(), 1u);
+        const std::string warning = log.warnings()[0];
+        EXPECT_TRUE(warning.starts_with("settings store " + (location / "settings.db").string() +
+                                        " cannot be used ("))
+            << warning;
+        EXPECT_NE(warning.find(reason), std::string::npos) << warning;
+        EXPECT_TRUE(warning.ends_with("); settings will be kept in memory only")) << warning;
+    }
+    EXPECT_EQ(readBytes(dir.path() / "blocker"), "a regular file where a directory should be");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "taken" / "settings.db" / "inside"));
+    EXPECT_TRUE(damagedFiles(dir.path() / "taken").empty());
+}
+
+TEST(SettingsStoreTest, ReadOnlyFileKeepsItsValuesInMemory) {
+    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not apply to root";
+    TempDir dir;
+    {
+        SettingsStore store(dir.path());
+        store.setInt("volume", 6);
+        ASSERT_TRUE(store.save());
+    }
+    fs::permissions(dir.file(), fs::perms::owner_read);
+    LogCapture log;
+    {
+        SettingsStore store(dir.path());
+        EXPECT_TRUE(store.path().empty());
+        EXPECT_EQ(store.getInt("volume"), 6);
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_NE(log.warnings()[0].find("read-only"), std::string::npos) << log.warnings()[0];
+    }
+    fs::permissions(dir.file(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(SettingsStore(dir.path()).getInt("volume"), 6);
+    EXPECT_TRUE(damagedFiles(dir.path()).empty());
+}
+
+TEST(SettingsStoreTest, FailedSaveRollsBackLogsAndKeepsChangesPending) {
+    TempDir dir;
+    SettingsStore store(dir.path());
+    store.setInt("before", 1);
+    ASSERT_TRUE(store.save());
+    runSql(dir.file(), "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'refused' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+
+    store.deleteAll();
+    store.setInt("accepted", 2);
+    store.setInt("refused", 3);
+    LogCapture log;
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_TRUE(log.errors()[0].starts_with("settings store " + dir.file().string() + ": save failed ("))
+        << log.errors()[0];
+    EXPECT_NE(log.errors()[0].find("refused by test"), std::string::npos) << log.errors()[0];
+    // Nothing of the failed save is on disk: the deleteAll and the accepted key were rolled back.
+    EXPECT_EQ(queryRows(dir.file(), "SELECT key, value FROM settings"), std::vector<std::string>{"before|1"});
+
+    runSql(dir.file(), "DROP TRIGGER refuse");
+    EXPECT_TRUE(store.save());
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    SettingsStore reopened(dir.path());
+    EXPECT_EQ(reopened.values(), (std::map<std::string, int>{{"accepted", 2}, {"refused", 3}}));
+}
+
+} // namespace
+} // namespace engine

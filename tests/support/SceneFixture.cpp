@@ -1,0 +1,39 @@
+#include "support/SceneFixture.h"
+
+#include <fstream>
+#include <random>
+
+#include "platform/scene/SceneManager.h"
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    std::random_device seed;
+    path_ = std::filesystem::temp_directory_path() / ("formshift-test-" + std::to_string(seed()) + std::to_string(seed()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempDir::write(const std::string& name, const std::string& text) const {
+    const auto file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+}
+
+std::filesystem::path sourceDir() { return FORMSHIFT_SOURCE_DIR; }
+
+void loadSceneText(engine::World& world, const std::string& json, const TempDir& dir) {
+    const auto file = dir.write("scene.json", json);
+    world.scenes().loadFileNow(file);
+}
+
+void runFrames(engine::World& world, int frames, float step) {
+    for (int i = 0; i < frames; ++i) world.tick(step);
+}
+
+} // namespace testing_support

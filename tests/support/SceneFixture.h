@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/core/World.h"
+
+namespace testing_support {
+
+// A temporary folder, removed with the fixture.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path write(const std::string& name, const std::string& text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// The repository root (scenes/, templates/ and the test fixtures live under it).
+std::filesystem::path sourceDir();
+
+// Loads scene JSON text into the world as the current scene; throws SceneError.
+void loadSceneText(engine::World& world, const std::string& json, const TempDir& dir);
+
+// Runs `frames` frames of `step` seconds each.
+void runFrames(engine::World& world, int frames, float step = 1.f / 60.f);
+
+} // namespace testing_support
