@@ -16,6 +16,12 @@ public:
     // Opens the next level when the one just played is the highest open one.
     void UnlockNextLevel();
 
+    // The same rules without an instance, for callers outside a scene (the command line).
+    static int storedLevel();
+    static void storeLevel(int value);
+    static int storedLevelsUnlocked();
+    static void storeLevelsUnlocked(int value);
+
     void onStart() override;
 
     static void reflect(engine::ClassBuilder<LevelManager>& c);

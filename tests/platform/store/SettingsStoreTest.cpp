@@ -494,26 +494,55 @@ TEST(SettingsStoreTest, UnusableLocationFallsBackToMemory) {
     EXPECT_TRUE(damagedFiles(dir.path() / "taken").empty());
 }
 
-TEST(SettingsStoreTest, ReadOnlyFileKeepsItsValuesInMemory) {
+TEST(SettingsStoreTest, PermissionProblemsFallBackToMemoryAndTouchNothing) {
     if (geteuid() == 0) GTEST_SKIP() << "file permissions do not apply to root";
-    TempDir dir;
-    {
-        SettingsStore store(dir.path());
-        store.setInt("volume", 6);
-        ASSERT_TRUE(store.save());
-    }
-    fs::permissions(dir.file(), fs::perms::owner_read);
-    LogCapture log;
-    {
-        SettingsStore store(dir.path());
-        EXPECT_TRUE(store.path().empty());
-        EXPECT_EQ(store.getInt("volume"), 6);
+    const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write;
+    const struct {
+        const char* name;
+        fs::perms filePerms; // none = no store file
+        fs::perms dirPerms;
+        const char* reason;
+        int valueInMemory; // what getInt("volume") reads after the fallback
+    } cases[] = {
+        {"read-only file", fs::perms::owner_read, fs::perms::owner_all, "the file is read-only", 6},
+        {"unreadable file", fs::perms::none, fs::perms::owner_all, "unable to open", 0},
+        {"read-only directory, no file", fs::perms::unknown, fs::perms::owner_read | fs::perms::owner_exec,
+         "unable to open", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.filePerms != fs::perms::unknown) {
+            SettingsStore store(dir.path());
+            store.setInt("volume", 6);
+            ASSERT_TRUE(store.save());
+        }
+        const std::string before = readBytes(dir.file());
+        if (c.filePerms != fs::perms::unknown) fs::permissions(dir.file(), c.filePerms);
+        fs::permissions(dir.path(), c.dirPerms);
+        LogCapture log;
+        {
+            SettingsStore store(dir.path());
+            EXPECT_TRUE(store.path().empty());
+            EXPECT_EQ(store.getInt("volume"), c.valueInMemory);
+            store.setInt("volume", 1);
+            EXPECT_TRUE(store.save());
+        }
+        fs::permissions(dir.path(), fs::perms::owner_all);
         ASSERT_EQ(log.warnings().size(), 1u);
-        EXPECT_NE(log.warnings()[0].find("read-only"), std::string::npos) << log.warnings()[0];
+        EXPECT_TRUE(
+            log.warnings()[0].starts_with("settings store " + dir.file().string() + " cannot be used ("))
+            << log.warnings()[0];
+        EXPECT_NE(log.warnings()[0].find(c.reason), std::string::npos) << log.warnings()[0];
+        EXPECT_TRUE(damagedFiles(dir.path()).empty());
+        if (c.filePerms != fs::perms::unknown) {
+            fs::permissions(dir.file(), readWrite);
+            EXPECT_EQ(readBytes(dir.file()), before);
+            EXPECT_EQ(SettingsStore(dir.path()).getInt("volume"), 6);
+        } else {
+            EXPECT_FALSE(fs::exists(dir.file()));
+        }
     }
-    fs::permissions(dir.file(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(SettingsStore(dir.path()).getInt("volume"), 6);
-    EXPECT_TRUE(damagedFiles(dir.path()).empty());
 }
 
 TEST(SettingsStoreTest, FailedSaveRollsBackLogsAndKeepsChangesPending) {
