@@ -10,6 +10,7 @@ void Clock::setPhysicsStep(float step) {
 }
 
 void Clock::beginFrame(float unscaledSeconds) {
+    inFrame_ = true;
     unscaledDeltaTime_ = std::clamp(unscaledSeconds, 0.f, maximumFrameTime);
     deltaTime_ = unscaledDeltaTime_ * timeScale_;
     unscaledTime_ += unscaledDeltaTime_;

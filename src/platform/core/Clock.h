@@ -17,7 +17,10 @@ public:
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
+    // Frames completed so far.
     uint64_t frameCount() const { return frameCount_; }
+    // The frame in progress, or between frames the last one completed (-1 before the first).
+    int64_t currentFrame() const { return static_cast<int64_t>(frameCount_) - (inFrame_ ? 0 : 1); }
 
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale < 0.f ? 0.f : scale; }
@@ -32,7 +35,10 @@ public:
     // How many physics steps are due this frame; drops what is beyond the per-frame bound.
     int takeDuePhysicsSteps();
     void setInPhysicsStep(bool inside) { inPhysicsStep_ = inside; }
-    void endFrame() { ++frameCount_; }
+    void endFrame() {
+        ++frameCount_;
+        inFrame_ = false;
+    }
 
 private:
     float deltaTime_ = 0.f;
@@ -45,6 +51,7 @@ private:
     double physicsAccumulator_ = 0.0;
     int targetFrameRate_ = 30;
     bool inPhysicsStep_ = false;
+    bool inFrame_ = false;
 };
 
 } // namespace engine

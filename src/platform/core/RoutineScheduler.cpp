@@ -54,7 +54,7 @@ void RoutineScheduler::resume(Entry& entry) {
         end(entry);
         return;
     }
-    entry.suspendedInFrame = clock_.frameCount();
+    entry.suspendedInFrame = clock_.currentFrame();
     entry.deadline = promise.wait.kind == WaitRequest::Kind::Seconds ? clock_.time() + promise.wait.seconds
                                                                     : clock_.time();
 }
@@ -69,7 +69,7 @@ void RoutineScheduler::end(Entry& entry) {
 bool RoutineScheduler::isDue(const Entry& entry) const {
     // Scaled time may add up a hair short of a deadline that should fall on this frame.
     constexpr double tolerance = 1e-6;
-    return clock_.frameCount() > entry.suspendedInFrame && clock_.time() + tolerance >= entry.deadline;
+    return clock_.currentFrame() > entry.suspendedInFrame && clock_.time() + tolerance >= entry.deadline;
 }
 
 void RoutineScheduler::runDue() {

@@ -42,7 +42,7 @@ private:
         Ref<Behaviour> owner;
         std::string name;
         double deadline = 0.0;
-        uint64_t suspendedInFrame = 0;
+        int64_t suspendedInFrame = 0;
         bool running = false;
         bool ended = false;
     };

@@ -2,12 +2,14 @@
 
 #include "platform/core/Log.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sqlite3.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -190,7 +192,7 @@ bool SettingsStore::save() {
 
 bool SettingsStore::open() {
     std::error_code ec;
-    fs::create_directories(path_.parent_path(), ec);
+    if (!path_.parent_path().empty()) fs::create_directories(path_.parent_path(), ec);
     if (ec) {
         Log::warning("settings store " + path_.string() + " cannot be used (cannot create the directory: " +
                      ec.message() + "); settings will be kept in memory only");
@@ -241,6 +243,15 @@ SettingsStore::OpenResult SettingsStore::attach(std::string& problem) {
         sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (opened != SQLITE_OK) {
         problem = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(path_, ec))) {
+            // SQLite's last errno comes from its read-only retry, which only says the file is absent.
+            const fs::path directory = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
+            if (::access(directory.c_str(), W_OK | X_OK) != 0)
+                problem = "cannot create the file: " + std::generic_category().message(errno);
+        } else if (const int systemError = db_ ? sqlite3_system_errno(db_) : 0) {
+            problem += ": " + std::generic_category().message(systemError);
+        }
         return isDamageCode(opened) ? OpenResult::Damaged : OpenResult::Unusable;
     }
     sqlite3_extended_result_codes(db_, 1);

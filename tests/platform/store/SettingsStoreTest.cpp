@@ -210,6 +210,26 @@ TEST(SettingsStoreTest, FileHoldsOnlyTheSettingsTableInWalMode) {
               (std::vector<std::string>{"0|key|TEXT|0|NULL|1", "1|value|INTEGER|1|NULL|0"}));
 }
 
+TEST(SettingsStoreTest, TwoStoresOnOneFileSaveOnlyTheirOwnChanges) {
+    // The game and the settings tool may have the file open at the same time.
+    TempDir dir;
+    SettingsStore game(dir.path());
+    game.setInt("volume", 3);
+    game.setInt("lives", 5);
+    ASSERT_TRUE(game.save());
+    {
+        SettingsStore tool(dir.path());
+        EXPECT_EQ(tool.getInt("volume"), 3);
+        tool.setInt("brightness", 9);
+        tool.deleteKey("lives");
+        ASSERT_TRUE(tool.save());
+    }
+    game.setInt("volume", 4);
+    ASSERT_TRUE(game.save());
+    SettingsStore reopened(dir.path());
+    EXPECT_EQ(reopened.values(), (std::map<std::string, int>{{"brightness", 9}, {"volume", 4}}));
+}
+
 TEST(SettingsStoreTest, ProcessKilledRightAfterSaveKeepsExactlyTheSavedValues) {
     TempDir dir;
     const pid_t child = fork();
@@ -471,7 +491,7 @@ TEST(SettingsStoreTest, UnusableLocationFallsBackToMemory) {
     fs::create_directories(dir.path() / "taken" / "settings.db" / "inside");
     const std::pair<fs::path, const char*> cases[] = {
         {dir.path() / "blocker" / "data", "cannot create the directory"},
-        {dir.path() / "taken", "unable to open"},
+        {dir.path() / "taken", "Is a directory"},
     };
     for (const auto& [location, reason] : cases) {
         SCOPED_TRACE(location);
@@ -505,9 +525,9 @@ TEST(SettingsStoreTest, PermissionProblemsFallBackToMemoryAndTouchNothing) {
         int valueInMemory; // what getInt("volume") reads after the fallback
     } cases[] = {
         {"read-only file", fs::perms::owner_read, fs::perms::owner_all, "the file is read-only", 6},
-        {"unreadable file", fs::perms::none, fs::perms::owner_all, "unable to open", 0},
+        {"unreadable file", fs::perms::none, fs::perms::owner_all, "Permission denied", 0},
         {"read-only directory, no file", fs::perms::unknown, fs::perms::owner_read | fs::perms::owner_exec,
-         "unable to open", 0},
+         "Permission denied", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -543,6 +563,28 @@ TEST(SettingsStoreTest, PermissionProblemsFallBackToMemoryAndTouchNothing) {
             EXPECT_FALSE(fs::exists(dir.file()));
         }
     }
+}
+
+TEST(SettingsStoreTest, DamagedFileThatCannotBeMovedIsLeftInPlace) {
+    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not apply to root";
+    TempDir dir;
+    writeBytes(dir.file(), "garbage");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    LogCapture log;
+    {
+        SettingsStore store(dir.path());
+        EXPECT_TRUE(store.path().empty());
+        store.setInt("volume", 1);
+        EXPECT_TRUE(store.save());
+    }
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(readBytes(dir.file()), "garbage");
+    EXPECT_TRUE(damagedFiles(dir.path()).empty());
+    EXPECT_EQ(log.warnings(),
+              std::vector<std::string>{"settings store " + dir.file().string() +
+                                       " is damaged (not an SQLite database) and could not be "
+                                       "moved aside (Permission denied); settings will be kept "
+                                       "in memory only"});
 }
 
 TEST(SettingsStoreTest, FailedSaveRollsBackLogsAndKeepsChangesPending) {

@@ -1,0 +1,144 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/Recorder.h"
+#include "support/SceneFixture.h"
+
+using namespace engine;
+using namespace testing_support;
+
+namespace {
+
+// Writes the scaled time at each step of its routines, for timing assertions.
+class Sequencer : public Behaviour {
+public:
+    std::vector<std::string> events;
+
+    Routine twoWaits() {
+        events.push_back("begin@" + now());
+        co_await waitSeconds(1.f);
+        events.push_back("one@" + now());
+        co_await waitSeconds(1.f);
+        events.push_back("two@" + now());
+    }
+    Routine frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            events.push_back("frame " + std::to_string(world().clock().currentFrame()));
+            co_await nextFrame();
+        }
+    }
+    Routine zeroWait() {
+        events.push_back("zero-begin " + std::to_string(world().clock().currentFrame()));
+        co_await waitSeconds(0.f);
+        events.push_back("zero-end " + std::to_string(world().clock().currentFrame()));
+    }
+    Routine switchesOwnObjectOff() {
+        events.push_back("off");
+        gameObject().setActive(false);
+        co_await nextFrame();
+        events.push_back("never");
+    }
+    Routine throwsMissing() {
+        co_await nextFrame();
+        Ref<GameObject> none;
+        none->setName("x");
+    }
+
+    static void reflect(ClassBuilder<Sequencer>& c) { c.method("twoWaits", &Sequencer::twoWaits); }
+
+private:
+    std::string now() const {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", world().clock().time());
+        return text;
+    }
+};
+
+} // namespace
+ENGINE_REGISTER(Sequencer)
+
+namespace {
+
+class RoutineTest : public ::testing::Test {
+protected:
+    World world;
+    Sequencer& seq = world.createObject("seq").addComponent<Sequencer>();
+};
+
+TEST_F(RoutineTest, RunsAtOnceToTheFirstWaitThenResumesOnScaledTime) {
+    world.tick(0.1f);
+    seq.startRoutine(seq.twoWaits());
+    EXPECT_THAT(seq.events, ::testing::ElementsAre("begin@0.10"));
+    runFrames(world, 10, 0.1f);
+    EXPECT_THAT(seq.events, ::testing::ElementsAre("begin@0.10", "one@1.10"));
+    runFrames(world, 10, 0.1f);
+    EXPECT_THAT(seq.events, ::testing::ElementsAre("begin@0.10", "one@1.10", "two@2.10"));
+    EXPECT_EQ(world.routines().size(), 0u);
+}
+
+TEST_F(RoutineTest, TimeScaleZeroHoldsTimedWaitsButNotFrameWaits) {
+    seq.startRoutine(seq.twoWaits());
+    seq.startRoutine(seq.frames(3));
+    world.clock().setTimeScale(0.f);
+    runFrames(world, 100, 0.1f);
+    EXPECT_THAT(seq.events, ::testing::ElementsAre("begin@0.00", "frame -1", "frame 0", "frame 1"));
+    world.clock().setTimeScale(2.f);
+    runFrames(world, 5, 0.1f);
+    EXPECT_EQ(seq.events.back(), "one@1.00");
+}
+
+TEST_F(RoutineTest, ZeroSecondWaitResumesNextFrame) {
+    world.tick(0.1f);
+    seq.startRoutine(seq.zeroWait());
+    world.tick(0.1f);
+    EXPECT_THAT(seq.events, ::testing::ElementsAre("zero-begin 0", "zero-end 1"));
+}
+
+TEST_F(RoutineTest, StopAllEndsEveryRoutineButDisablingTheBehaviourDoesNot) {
+    seq.startRoutine(seq.twoWaits());
+    seq.startRoutine(seq.frames(100));
+    seq.setEnabled(false);
+    runFrames(world, 12, 0.1f);
+    EXPECT_THAT(seq.events, ::testing::Contains("one@1.00")) << "a disabled behaviour keeps its routines";
+    seq.stopAllRoutines();
+    EXPECT_EQ(world.routines().size(), 0u);
+}
+
+TEST_F(RoutineTest, ARoutineThatSwitchesItsOwnObjectOffEndsSafely) {
+    seq.startRoutine(seq.switchesOwnObjectOff());
+    runFrames(world, 3);
+    EXPECT_THAT(seq.events, ::testing::ElementsAre("off"));
+    EXPECT_EQ(world.routines().size(), 0u);
+}
+
+TEST_F(RoutineTest, DestroyedOwnerEndsItsRoutines) {
+    seq.startRoutine(seq.frames(100));
+    world.destroy(seq.gameObject());
+    runFrames(world, 3);
+    EXPECT_EQ(world.routines().size(), 0u);
+}
+
+TEST_F(RoutineTest, AMissingReferenceInsideARoutineLogsOneErrorAndEndsIt) {
+    LogCapture log;
+    seq.startRoutine(seq.throwsMissing(), "throwsMissing");
+    runFrames(world, 3);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0], "Sequencer.throwsMissing on \"seq\": missing reference to a GameObject");
+    EXPECT_EQ(world.routines().size(), 0u);
+}
+
+TEST_F(RoutineTest, RoutinesStartedByNameThroughTheRegistry) {
+    seq.gameObject().sendMessage("twoWaits");
+    EXPECT_THAT(seq.events, ::testing::ElementsAre("begin@0.00"));
+    EXPECT_EQ(world.routines().size(), 1u);
+}
+
+TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefusedWithAWarning) {
+    LogCapture log;
+    seq.gameObject().setActive(false);
+    EXPECT_EQ(seq.startRoutine(seq.twoWaits(), "twoWaits"), 0u);
+    EXPECT_TRUE(seq.events.empty());
+    EXPECT_EQ(log.warnings().size(), 1u);
+}
+
+} // namespace
