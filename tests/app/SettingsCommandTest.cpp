@@ -1,6 +1,6 @@
-#include "../../app/SettingsCommand.h"
+#include "app/SettingsCommand.h"
 
-#include "../../app/DataDirectory.h"
+#include "app/DataDirectory.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 
