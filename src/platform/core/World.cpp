@@ -25,6 +25,8 @@ World::~World() {
     routines_.clear();
     invokes_.clear();
     roots_.clear();
+    systems_.clear();
+    ownedSystems_.clear();
     scenes_.reset();
     currentWorld = previous_;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -74,6 +75,9 @@ public:
     void tick(float unscaledSeconds);
     void addSystem(EngineSystem& system);
     void removeSystem(EngineSystem& system);
+    // The world's one system of type T (tweens, physics, ...), made and driven on first use.
+    template <class T>
+    T& system();
     // Removes every object that does not survive loads, without running hooks.
     void unloadScene();
 
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<EngineSystem*> systems_;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSystem>>> ownedSystems_;
     HookList starts_{StartSlot};
     HookList updates_{UpdateSlot};
     HookList lateUpdates_{LateUpdateSlot};
@@ -135,6 +140,17 @@ void World::guard(const Component& where, const char* hook, F&& call) noexcept {
     } catch (...) {
         reportError(where, hook, "unknown exception");
     }
+}
+
+template <class T>
+T& World::system() {
+    for (auto& [type, owned] : ownedSystems_)
+        if (*type == typeid(T)) return static_cast<T&>(*owned);
+    auto made = std::make_unique<T>(*this);
+    T& system = *made;
+    ownedSystems_.emplace_back(&typeid(T), std::move(made));
+    addSystem(system);
+    return system;
 }
 
 template <class F>

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Prefab.h"
+#include "platform/core/Reflect.h"
+#include "platform/ui/Image.h"
+
+// The level controller: sets up the chosen level, runs the countdown, pause and resume, and owns
+// the two ends of a level.
+class GameManager : public engine::Behaviour {
+public:
+    static engine::Ref<GameManager> instance;
+
+    std::vector<engine::Ref<engine::GameObject>> levelsStuff;
+    std::vector<engine::Ref<engine::GameObject>> PlayerSpawnPoints;
+    engine::Ref<engine::GameObject> Player;
+    std::vector<float> TimerValues;
+    engine::Ref<engine::Image> TimerImg;
+    bool isGameover = false;
+    bool StartTimer = false;
+    engine::Ref<engine::GameObject> pausePanel;
+    engine::Prefab enemyStats;
+    engine::Ref<engine::GameObject> enemyStatsPanel;
+    std::vector<engine::Ref<engine::GameObject>> list;
+
+    void onStart() override;
+    void onUpdate() override;
+    void onPhysicsStep() override;
+
+    void spawnPlayer();
+    void startTimer();
+    void GameOver();
+    void levelComplete();
+    void SetPauseState(bool pause);
+    engine::Routine TimeScale();
+
+    int currentLevel() const { return level; }
+    float secondsLeft() const { return timer; }
+
+    static void reflect(engine::ClassBuilder<GameManager>& c);
+
+private:
+    void PopulateEnemyStats();
+    bool loadCountdown();
+
+    int level = 0;
+    float timer = 0.f;
+    float timerSeconds = 0.f;
+    bool countdownLoaded = false;
+    bool countdownExpired = false;
+};
