@@ -123,8 +123,9 @@ bool registerClass(const char* name) {
 
 // Registers class T (which has `static void reflect(engine::ClassBuilder<T>&)`) under its own name.
 #define ENGINE_REGISTER(T) ENGINE_REGISTER_AS(T, #T)
-#define ENGINE_REGISTER_AS(T, NAME) ENGINE_REGISTER_AT_LINE(T, NAME, __LINE__)
-#define ENGINE_REGISTER_AT_LINE(T, NAME, LINE) ENGINE_REGISTER_NAMED(T, NAME, registered_at_##LINE)
+#define ENGINE_REGISTER_AS(T, NAME) ENGINE_REGISTER_NAMED(T, NAME, ENGINE_CONCAT(registered_at_, __LINE__))
+#define ENGINE_CONCAT(A, B) ENGINE_CONCAT_EXPANDED(A, B)
+#define ENGINE_CONCAT_EXPANDED(A, B) A##B
 #define ENGINE_REGISTER_NAMED(T, NAME, VARIABLE)                                                        \
     namespace {                                                                                         \
     [[maybe_unused]] const bool VARIABLE = ::engine::registerClass<T>(NAME);                            \

@@ -1,0 +1,38 @@
+#include "platform/ui/Toggle.h"
+
+#include "platform/core/World.h"
+
+namespace engine {
+
+void Toggle::setIsOn(bool on) {
+    if (isOn == on) return;
+    isOn = on;
+    if (on && group) {
+        ToggleGroup* mine = group.get();
+        for (Toggle* other : world().findObjectsOfType<Toggle>())
+            if (other != this && other->group.get() == mine && other->isOn) other->setIsOn(false);
+    }
+    invokeAll(onValueChanged);
+}
+
+bool Toggle::click() {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    if (isOn && group && !group->allowSwitchOff) return true;
+    setIsOn(!isOn);
+    return true;
+}
+
+void Toggle::reflect(ClassBuilder<Toggle>& c) {
+    c.base<Widget>();
+    c.field("isOn", &Toggle::isOn);
+    c.field("interactable", &Toggle::interactable);
+    c.field("group", &Toggle::group);
+    c.field("onValueChanged", &Toggle::onValueChanged);
+}
+
+void ToggleGroup::reflect(ClassBuilder<ToggleGroup>& c) { c.field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+
+} // namespace engine
+
+ENGINE_REGISTER_AS(engine::Toggle, "Toggle")
+ENGINE_REGISTER_AS(engine::ToggleGroup, "ToggleGroup")
