@@ -1,13 +1,89 @@
 #include "combat/Health.h"
 
+#include "level/GameManager.h"
+#include "platform/core/World.h"
+
+namespace {
+constexpr float hitPanelSeconds = 0.5f;
+
+// Leaves a copy of `prefab` where `at` stands.
+void leaveBehind(const engine::Prefab& prefab, const engine::Transform& at) {
+    engine::GameObject& copy = prefab.instantiate();
+    copy.transform().setPosition(at.position());
+    copy.transform().setRotation(at.rotation());
+}
+} // namespace
+
 void Health::onStart() { currentHealth = startingHealth; }
+
+bool Health::sidesWithPlayer() const {
+    return gameObject().compareTag("Player") || gameObject().compareTag("Stone");
+}
+
+void Health::updateEnemyBar() {
+    obj = nullptr;
+    for (const auto& entry : GameManager::instance->list)
+        if (entry && entry->name() == gameObject().name()) {
+            obj = entry;
+            break;
+        }
+    // An enemy without a matching entry (or an entry without its bar) simply has no bar to fill.
+    engine::GameObject* entry = obj.get();
+    if (!entry || entry->childCount() == 0 || entry->child(0).childCount() == 0) return;
+    if (auto* bar = entry->child(0).child(0).getComponent<engine::Image>()) bar->fillAmount = calculateHealth();
+    if (calculateHealth() <= 0.f) entry->setActive(false);
+}
+
+void Health::ChangeHealth(float amount) {
+    currentHealth += amount;
+    if (gameObject().compareTag("Enemy")) updateEnemyBar();
+    if (sidesWithPlayer()) {
+        PlayerSlider->fillAmount = calculateHealth();
+        startRoutine(hitPanelAnim(hitPanelSeconds), "hitPanelAnim");
+        if (calculateHealth() <= 0.f && !dead && canDie) GameManager::instance->GameOver();
+    }
+    if (currentHealth <= 0.f && !dead && canDie) {
+        Die();
+        return;
+    }
+    if (currentHealth > maxHealth) currentHealth = maxHealth;
+}
+
+void Health::Die() {
+    dead = true;
+    engine::Log::message("Die");
+    if (replaceWhenDead) leaveBehind(deadReplacement, transform());
+    if (makeExplosion) leaveBehind(explosion, transform());
+    if (isPlayer && deathCam) deathCam->setActive(true);
+    gameObject().setActive(false);
+}
+
+engine::Routine Health::hitPanelAnim(float time) {
+    Hitpanel->setActive(true);
+    co_await engine::waitSeconds(time);
+    Hitpanel->setActive(false);
+}
 
 void Health::reflect(engine::ClassBuilder<Health>& c) {
     c.field("canDie", &Health::canDie);
     c.field("startingHealth", &Health::startingHealth);
     c.field("maxHealth", &Health::maxHealth);
     c.field("currentHealth", &Health::currentHealth);
+    c.field("replaceWhenDead", &Health::replaceWhenDead);
+    c.field("deadReplacement", &Health::deadReplacement);
+    c.field("makeExplosion", &Health::makeExplosion);
+    c.field("explosion", &Health::explosion);
+    c.field("isPlayer", &Health::isPlayer);
+    c.field("deathCam", &Health::deathCam);
     c.field("dead", &Health::dead);
+    c.field("smoke", &Health::smoke);
+    c.field("enemyhealthSlider", &Health::enemyhealthSlider);
+    c.field("PlayerSlider", &Health::PlayerSlider);
+    c.field("obj", &Health::obj);
+    c.field("Hitpanel", &Health::Hitpanel);
+    c.method("ChangeHealth", &Health::ChangeHealth);
+    c.method("Die", &Health::Die);
+    c.method("hitPanelAnim", &Health::hitPanelAnim);
 }
 
 ENGINE_REGISTER(Health)

@@ -1,17 +1,40 @@
 #pragma once
 
+#include "platform/core/Prefab.h"
 #include "platform/core/Reflect.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 
-// Hit points of an enemy, of the player's hierarchy or of any object that takes damage.
+// Hit points of an enemy, of the player's hierarchy or of any object that takes damage. Damage
+// arrives as the named message ChangeHealth with a negative amount.
 class Health : public engine::Behaviour {
 public:
     bool canDie = true;
     float startingHealth = 100.f;
     float maxHealth = 100.f;
     float currentHealth = 0.f;
+    bool replaceWhenDead = false;
+    engine::Prefab deadReplacement;
+    bool makeExplosion = false;
+    engine::Prefab explosion;
+    bool isPlayer = false;
+    engine::Ref<engine::GameObject> deathCam;
     bool dead = false;
+    engine::Prefab smoke;
+    engine::Ref<engine::Slider> enemyhealthSlider;
+    engine::Ref<engine::Image> PlayerSlider;
+    engine::Ref<engine::GameObject> obj;
+    engine::Ref<engine::GameObject> Hitpanel;
 
     void onStart() override;
+    void ChangeHealth(float amount);
+    void Die();
+    engine::Routine hitPanelAnim(float time);
 
     static void reflect(engine::ClassBuilder<Health>& c);
+
+private:
+    float calculateHealth() const { return currentHealth / maxHealth; }
+    void updateEnemyBar();
+    bool sidesWithPlayer() const;
 };

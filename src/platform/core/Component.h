@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/ClassInfo.h"
+#include "platform/core/ComponentPool.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
@@ -14,6 +15,10 @@ class World;
 class Component : public Object {
 public:
     ~Component() override = default;
+
+    // Components live in pooled slabs (see ComponentPool).
+    static void* operator new(std::size_t size) { return ComponentPool::allocate(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { ComponentPool::release(memory, size); }
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;

@@ -1,0 +1,217 @@
+// What the frame loop costs per behaviour: World::tick over objects that each hold one behaviour
+// overriding onUpdate, against a hand-written loop of virtual calls doing the same work. Both run
+// in the same process so the ratio is comparable from machine to machine; the summary at the end
+// prints it for one class and for four classes interleaved.
+
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int behaviourCount = 10'000;
+constexpr float frameSeconds = 1.f / 60.f;
+
+// --- the engine side ---
+
+// The per-frame work is deliberately tiny, so what is measured is the loop and the call, while the
+// writes to the object keep the call from being dropped.
+class CountingBehaviour : public engine::Behaviour {
+public:
+    int updates = 0;
+    float travelled = 0.f;
+    float speed = 0.f;
+};
+
+// Distinct classes (distinct vtables and onUpdate bodies) so the interleaved case really makes the
+// frame loop jump to different targets.
+template <int Kind> class UpdateCounter : public CountingBehaviour {
+public:
+    UpdateCounter() { speed = 0.25f * static_cast<float>(Kind + 1); }
+    void onUpdate() override {
+        ++updates;
+        travelled += speed;
+    }
+    // No scene fields: registered only so it is known to the engine like any game class.
+    static void reflect(engine::ClassBuilder<UpdateCounter>&) {}
+};
+
+using UpdateCounterA = UpdateCounter<0>;
+using UpdateCounterB = UpdateCounter<1>;
+using UpdateCounterC = UpdateCounter<2>;
+using UpdateCounterD = UpdateCounter<3>;
+ENGINE_REGISTER(UpdateCounterA)
+ENGINE_REGISTER(UpdateCounterB)
+ENGINE_REGISTER(UpdateCounterC)
+ENGINE_REGISTER(UpdateCounterD)
+
+using AddCounter = CountingBehaviour& (*)(engine::GameObject&);
+template <class T> CountingBehaviour& addCounter(engine::GameObject& object) {
+    return object.addComponent<T>();
+}
+constexpr AddCounter addCounters[] = {&addCounter<UpdateCounterA>, &addCounter<UpdateCounterB>,
+                                      &addCounter<UpdateCounterC>, &addCounter<UpdateCounterD>};
+
+// --- the baseline: the same work through a plain virtual call per heap object ---
+
+class PlainCounting {
+public:
+    virtual ~PlainCounting() = default;
+    virtual void update() = 0;
+    int updates = 0;
+    float travelled = 0.f;
+    float speed = 0.f;
+};
+
+template <int Kind> class PlainCounter : public PlainCounting {
+public:
+    PlainCounter() { speed = 0.25f * static_cast<float>(Kind + 1); }
+    void update() override {
+        ++updates;
+        travelled += speed;
+    }
+};
+
+using MakePlain = std::unique_ptr<PlainCounting> (*)();
+template <int Kind> std::unique_ptr<PlainCounting> makePlain() {
+    return std::make_unique<PlainCounter<Kind>>();
+}
+constexpr MakePlain makePlains[] = {&makePlain<0>, &makePlain<1>, &makePlain<2>, &makePlain<3>};
+
+// Every counter must have run once per measured frame (plus the warm-up frame); anything else
+// means the loop measured something other than the hooks.
+template <class Counters> bool allCounted(const Counters& counters, benchmark::IterationCount frames) {
+    return std::all_of(counters.begin(), counters.end(), [&](const auto& c) {
+        return static_cast<benchmark::IterationCount>(c->updates) == frames;
+    });
+}
+
+void reportPerBehaviour(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * behaviourCount);
+    state.counters["per_behaviour"] = benchmark::Counter(
+        behaviourCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void EngineTick(benchmark::State& state) {
+    const auto classes = static_cast<int>(state.range(0));
+    engine::World world;
+    std::vector<CountingBehaviour*> behaviours;
+    behaviours.reserve(behaviourCount);
+    for (int i = 0; i < behaviourCount; ++i) {
+        engine::GameObject& object = world.createObject("Counter");
+        behaviours.push_back(&addCounters[i % classes](object));
+    }
+    // The first frame runs every onStart; from then on a frame only has onUpdates to call.
+    world.tick(frameSeconds);
+    for (auto _ : state)
+        world.tick(frameSeconds);
+    if (!allCounted(behaviours, state.iterations() + 1)) state.SkipWithError("a behaviour missed a frame");
+    reportPerBehaviour(state);
+}
+
+void PlainVirtualLoop(benchmark::State& state) {
+    const auto classes = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<PlainCounting>> owned;
+    std::vector<PlainCounting*> items;
+    owned.reserve(behaviourCount);
+    items.reserve(behaviourCount);
+    for (int i = 0; i < behaviourCount; ++i) {
+        owned.push_back(makePlains[i % classes]());
+        items.push_back(owned.back().get());
+    }
+    for (PlainCounting* item : items)
+        item->update(); // the same warm-up frame as the engine gets
+    for (auto _ : state) {
+        for (PlainCounting* item : items)
+            item->update();
+        benchmark::ClobberMemory();
+    }
+    if (!allCounted(items, state.iterations() + 1)) state.SkipWithError("an object missed a frame");
+    reportPerBehaviour(state);
+}
+
+BENCHMARK(EngineTick)->ArgName("classes")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainVirtualLoop)->ArgName("classes")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// Passes everything on to the usual display reporter and keeps the per-behaviour CPU time of every
+// run, so the ratios can be printed once all benchmarks are done.
+class RatioReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit RatioReporter(benchmark::BenchmarkReporter& display) : display_(display) {}
+
+    bool ReportContext(const Context& context) override { return display_.ReportContext(context); }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
+            const double nanoseconds = run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+            perBehaviourNs_[run.benchmark_name()].push_back(nanoseconds / behaviourCount);
+        }
+        display_.ReportRuns(runs);
+    }
+
+    void Finalize() override { display_.Finalize(); }
+
+    void printSummary(std::ostream& out) const {
+        out << "\nPer behaviour per frame (CPU time, median over repetitions, " << behaviourCount
+            << " behaviours):\n";
+        printRatio(out, "one class   ", 1);
+        printRatio(out, "four classes", 4);
+    }
+
+private:
+    // The median, so one disturbed repetition does not move the ratio; -1 when it was not run.
+    double median(const std::string& name) const {
+        const auto found = perBehaviourNs_.find(name);
+        if (found == perBehaviourNs_.end() || found->second.empty()) return -1.0;
+        std::vector<double> values = found->second;
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    }
+
+    void printRatio(std::ostream& out, const char* label, int classes) const {
+        const std::string suffix = "/classes:" + std::to_string(classes);
+        const double engine = median("EngineTick" + suffix);
+        const double plain = median("PlainVirtualLoop" + suffix);
+        out << "  " << label << "  ";
+        if (engine < 0.0 || plain < 0.0) {
+            out << "not measured (filtered out or failed)\n";
+            return;
+        }
+        out << std::fixed << std::setprecision(2) << "engine " << engine << " ns   plain virtual loop "
+            << plain << " ns   ratio engine/baseline " << engine / plain << "\n";
+        out.unsetf(std::ios::floatfield);
+    }
+
+    benchmark::BenchmarkReporter& display_;
+    std::map<std::string, std::vector<double>> perBehaviourNs_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Keep machine-readable output on standard output clean: the summary then goes to standard error.
+    bool consoleFormat = true;
+    for (int i = 1; i < argc; ++i) {
+        constexpr const char* flag = "--benchmark_format=";
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+            consoleFormat = std::strcmp(argv[i] + std::strlen(flag), "console") == 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(*benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary(consoleFormat ? std::cout : std::cerr);
+    benchmark::Shutdown();
+    return 0;
+}
