@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/Behaviour.h"
+
 namespace engine {
 namespace {
 std::map<std::string, ClassInfo*, std::less<>>& classesByName() {
@@ -32,6 +34,9 @@ std::vector<const FieldInfo*> ClassInfo::allFields() const {
 }
 
 bool ClassInfo::isA(const ClassInfo& other) const {
+    // The two roots have no registered chain of their own: every component is a Component.
+    if (other.type && *other.type == typeid(Component)) return true;
+    if (other.type && *other.type == typeid(Behaviour)) return isBehaviour;
     for (const ClassInfo* c = this; c; c = c->base)
         if (c == &other) return true;
     return false;

@@ -137,10 +137,9 @@ void SceneBuilder::createObject(PendingObject& pending) {
             if (!type) fail(cat + "/type", "unknown component type \"" + typeName + "\"");
             if (!type->create) fail(cat + "/type", "component type \"" + typeName + "\" cannot be created");
             Component& component = object.addComponent(*type);
-            if (c.contains("enabled")) {
+            if (auto* behaviour = dynamic_cast<Behaviour*>(&component); behaviour && c.contains("enabled")) {
                 if (!c["enabled"].is_boolean()) fail(cat + "/enabled", "expected a boolean");
-                if (auto* behaviour = dynamic_cast<Behaviour*>(&component))
-                    behaviour->setEnabled(c["enabled"].get<bool>());
+                behaviour->setEnabled(c["enabled"].get<bool>());
             }
             components_.push_back({&component, &c, cat});
         }
@@ -157,7 +156,8 @@ void SceneBuilder::createObject(PendingObject& pending) {
 void SceneBuilder::bindFields(const PendingComponent& pending) {
     const ClassInfo& type = pending.component->classInfo();
     for (const auto& [key, value] : pending.json->items()) {
-        if (key == "type" || key == "enabled") continue;
+        // "enabled" is the behaviour switch; other components (an image, say) may have a field of that name.
+        if (key == "type" || (key == "enabled" && dynamic_cast<Behaviour*>(pending.component))) continue;
         const std::string at = pending.pointer + "/" + key;
         const FieldInfo* field = type.findField(key);
         if (!field) fail(at, "unknown field \"" + key + "\" of " + type.name);

@@ -2,6 +2,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/core/Color.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Reflect.h"
 
 namespace engine {

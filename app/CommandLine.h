@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class Mode {
+    Play,     // no arguments: the game (headless on the main menu until the window exists)
+    Headless, // --headless: one scene for a fixed number of frames
+    Settings, // `settings ...`: the saved-settings tool
+    Help,     // --help
+};
+
+// What the command line asked for, checked: every number is in range and no two flags conflict.
+struct Options {
+    Mode mode = Mode::Play;
+    // A build-list name, a build index, or a scene file (ends in .json or holds a '/').
+    std::string scene;
+    std::optional<int> level;
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    // Fixed frame rate; without it each frame lasts 1 / the clock's target frame rate.
+    std::optional<int> fps;
+    // Empty: the default data directory.
+    std::filesystem::path dataDir;
+    std::filesystem::path scenario;
+    std::filesystem::path dump;
+    // The words after `settings`, for the settings tool.
+    std::vector<std::string> settingsArgs;
+};
+
+struct ParsedCommandLine {
+    std::optional<Options> options;
+    // What is wrong when `options` is empty.
+    std::string error;
+};
+
+// `args` are the words after the program name.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+const char* usageText();
+
+// The whole program: parses, then runs the asked-for mode. Returns the exit code: 0 success,
+// 1 a result could not be written, 2 wrong usage (usage text on `err`), 3 a bad scene or scenario file.
+int runCommandLine(const std::vector<std::string>& args, const char* argv0, std::ostream& out,
+                   std::ostream& err);
+
+} // namespace app

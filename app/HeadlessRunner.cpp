@@ -1,0 +1,141 @@
+#include "HeadlessRunner.h"
+
+#include "DataDirectory.h"
+#include "Scenario.h"
+#include "level/LevelManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/SceneDump.h"
+#include "platform/scene/SceneError.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Log;
+
+// Puts the debug log back as it was before the run (console on standard error, no file).
+struct LogRedirect {
+    explicit LogRedirect(const fs::path& file) {
+        Log::setConsole(Log::Console::StandardOutput);
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        if (!Log::openFile(file)) Log::warning("cannot open the log file " + file.string());
+    }
+    ~LogRedirect() {
+        Log::closeFile();
+        Log::setConsole(Log::Console::StandardError);
+    }
+    LogRedirect(const LogRedirect&) = delete;
+    LogRedirect& operator=(const LogRedirect&) = delete;
+};
+
+std::optional<int> buildIndexOf(const std::string& scene) {
+    int value = 0;
+    const char* end = scene.data() + scene.size();
+    const auto [stop, error] = std::from_chars(scene.data(), end, value, 10);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+void loadScene(engine::World& world, const std::string& scene) {
+    if (const std::optional<int> index = buildIndexOf(scene))
+        world.scenes().loadNow(*index);
+    else if (scene.ends_with(".json") || scene.find('/') != std::string::npos)
+        world.scenes().loadFileNow(scene);
+    else
+        world.scenes().loadNow(scene);
+}
+
+int frameRateOf(const engine::World& world) {
+    const int rate = world.clock().targetFrameRate();
+    return rate > 0 ? rate : 30;
+}
+
+bool writeDump(const fs::path& file, const nlohmann::json& dump, std::ostream& err) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out << dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    out.close();
+    if (out) return true;
+    std::error_code ec;
+    const std::string reason = fs::is_directory(file, ec) ? "it is a directory" : std::strerror(errno);
+    err << "formshift: cannot write the dump file " << file.string() << " (" << reason << ")\n";
+    return false;
+}
+
+} // namespace
+
+HeadlessRunner::HeadlessRunner(Options options, fs::path dataRoot)
+    : options_(std::move(options)), dataRoot_(std::move(dataRoot)) {}
+
+int HeadlessRunner::run(std::ostream& err) {
+    // A broken scenario is refused before anything is touched.
+    std::optional<Scenario> scenario;
+    if (!options_.scenario.empty()) {
+        try {
+            scenario = Scenario::read(options_.scenario);
+        } catch (const engine::SceneError& e) {
+            err << e.what() << '\n';
+            return 3;
+        }
+    }
+
+    const fs::path dataDir = options_.dataDir.empty() ? defaultDataDirectory() : options_.dataDir;
+    const LogRedirect log(dataDir / "formshift.log");
+    engine::SettingsStore store(dataDir);
+    engine::World world(&store);
+    world.scenes().setDataRoot(dataRoot_);
+
+    // As the level selection does, so the scene starts on that level.
+    if (options_.level) LevelManager::storeLevel(*options_.level);
+
+    try {
+        loadScene(world, options_.scene);
+    } catch (const engine::SceneError& e) {
+        err << e.what() << '\n';
+        return 3;
+    }
+
+    const std::optional<int> fixedRate = options_.fps;
+    int64_t frames = 0;
+    if (options_.frames) {
+        frames = *options_.frames;
+    } else {
+        const double seconds = options_.seconds.value_or(defaultSeconds);
+        // The tolerance keeps 4.15 s at 60 fps at 249 frames: 4.15 x 60 is 249.00000000000003 in doubles.
+        frames = static_cast<int64_t>(std::ceil(seconds * fixedRate.value_or(frameRateOf(world)) - 1e-9));
+        frames = std::max<int64_t>(frames, 1);
+    }
+
+    double elapsed = 0.0;
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        if (scenario) scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
+        // Without --fps the game's options may change the rate between frames.
+        const float step = 1.f / static_cast<float>(fixedRate.value_or(frameRateOf(world)));
+        world.tick(step);
+        elapsed += step;
+    }
+    if (scenario && scenario->pendingCount() > 0)
+        Log::warning("scenario: " + std::to_string(scenario->pendingCount()) +
+                     " step(s) were not due within " + std::to_string(frames) + " frames and did not run");
+
+    int code = 0;
+    // The game saves its settings when it quits.
+    if (!store.save()) {
+        err << "formshift: could not save the settings to " << store.path().string() << " (see the log)\n";
+        code = 1;
+    }
+    if (!options_.dump.empty() && !writeDump(options_.dump, engine::dumpScene(world), err)) code = 1;
+    return code;
+}
+
+} // namespace app

@@ -1,0 +1,351 @@
+#include "Scenario.h"
+
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/scene/JsonFile.h"
+#include "platform/scene/SceneError.h"
+#include "platform/store/SettingsStore.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <optional>
+
+namespace app {
+namespace {
+
+using engine::Arg;
+using engine::ArgKind;
+using engine::Component;
+using engine::GameObject;
+using engine::Json;
+using engine::Log;
+using engine::World;
+
+// Unscaled time added up from float frame steps can land a hair short of a step's time.
+constexpr double dueTolerance = 1e-6;
+
+std::string escapePointerToken(const std::string& key) {
+    std::string escaped;
+    for (char c : key) {
+        if (c == '~')
+            escaped += "~0";
+        else if (c == '/')
+            escaped += "~1";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// One step object of the file, with errors that point into it.
+class StepReader {
+public:
+    StepReader(const std::string& file, const Json& step, std::string at)
+        : file_(file), step_(step), at_(std::move(at)) {}
+
+    const std::string& at() const { return at_; }
+    const Json& json() const { return step_; }
+    bool has(const std::string& key) const { return step_.contains(key); }
+
+    // `key` empty: the step itself.
+    [[noreturn]] void fail(const std::string& key, const std::string& reason) const {
+        throw engine::SceneError(file_, key.empty() ? at_ : at_ + "/" + escapePointerToken(key), reason);
+    }
+
+    std::string text(const char* key) const {
+        if (!has(key)) fail("", std::string("this step needs \"") + key + "\"");
+        const Json& value = step_[key];
+        if (!value.is_string() || value.get_ref<const std::string&>().empty())
+            fail(key, "expected a non-empty string");
+        return value.get<std::string>();
+    }
+
+    std::string optionalText(const char* key) const { return has(key) ? text(key) : std::string(); }
+
+    int integer(const char* key) const {
+        if (!has(key)) fail("", std::string("this step needs \"") + key + "\"");
+        const Json& value = step_[key];
+        if (!value.is_number_integer() || !fitsInt(value)) fail(key, "expected a 32-bit whole number");
+        return value.get<int>();
+    }
+
+    // JSON integer -> int, any other number -> float, boolean -> bool, string -> string.
+    std::optional<Arg> arg() const {
+        if (!has("arg")) return std::nullopt;
+        const Json& value = step_["arg"];
+        if (value.is_boolean()) return Arg(value.get<bool>());
+        if (value.is_string()) return Arg(value.get<std::string>());
+        if (value.is_number_integer()) {
+            if (!fitsInt(value)) fail("arg", "an integer argument must fit in 32 bits");
+            return Arg(value.get<int>());
+        }
+        if (value.is_number()) {
+            const double number = value.get<double>();
+            if (!(std::fabs(number) <= FLT_MAX)) fail("arg", "the number is too large for a float argument");
+            return Arg(static_cast<float>(number));
+        }
+        fail("arg", "an argument is a number, a boolean or a string");
+    }
+
+private:
+    static bool fitsInt(const Json& value) {
+        if (value.is_number_unsigned()) return value.get<uint64_t>() <= uint64_t(INT_MAX);
+        const int64_t number = value.get<int64_t>();
+        return number >= INT_MIN && number <= INT_MAX;
+    }
+
+    const std::string& file_;
+    const Json& step_;
+    std::string at_;
+};
+
+std::string withArticle(ArgKind kind) {
+    return (kind == ArgKind::Int ? "an " : "a ") + std::string(engine::nameOf(kind));
+}
+
+// Whether `given` can be passed where a method takes `wanted` (numbers convert between int and float).
+bool fits(ArgKind wanted, ArgKind given) {
+    const auto numeric = [](ArgKind k) { return k == ArgKind::Int || k == ArgKind::Float; };
+    return wanted == given || (numeric(wanted) && numeric(given));
+}
+
+ScenarioAction readCall(const StepReader& step) {
+    const std::string call = step.text("call");
+    const auto dot = call.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == call.size() ||
+        call.find('.', dot + 1) != std::string::npos)
+        step.fail("call", "expected \"Class.Method\", got \"" + call + "\"");
+    CallAction action;
+    const std::string className = call.substr(0, dot);
+    action.type = engine::ClassRegistry::find(className);
+    if (!action.type) step.fail("call", "unknown class \"" + className + "\"");
+    action.method = call.substr(dot + 1);
+    const engine::MethodInfo* method = action.type->findMethod(action.method);
+    if (!method) step.fail("call", className + " has no method \"" + action.method + "\"");
+    action.object = step.optionalText("object");
+
+    const std::optional<Arg> arg = step.arg();
+    const ArgKind wanted = method->parameter;
+    if (wanted == ArgKind::None && arg) step.fail("arg", call + " takes no argument");
+    if (wanted != ArgKind::None && !arg)
+        step.fail("", call + " needs " + withArticle(wanted) + " argument (\"arg\")");
+    if (arg && !fits(wanted, engine::kindOf(*arg)))
+        step.fail("arg", call + " takes " + withArticle(wanted) + " argument, not " +
+                             withArticle(engine::kindOf(*arg)));
+    if (arg) action.arg = *arg;
+    return action;
+}
+
+ScenarioAction readMessage(const StepReader& step) {
+    MessageAction action;
+    action.message = step.text("message");
+    action.object = step.text("object");
+    if (const std::optional<Arg> arg = step.arg()) action.arg = *arg;
+    return action;
+}
+
+ScenarioAction readSet(const StepReader& step) {
+    SetAction action;
+    action.key = step.text("set");
+    action.value = step.integer("value");
+    return action;
+}
+
+// Each kind of step: the key that names it, the other keys it may have, and how it is read.
+struct ActionKind {
+    const char* key;
+    std::vector<std::string> extraKeys;
+    ScenarioAction (*read)(const StepReader&);
+};
+
+const ActionKind actionKinds[] = {
+    {"call", {"object", "arg"}, readCall},
+    {"message", {"object", "arg"}, readMessage},
+    {"set", {"value"}, readSet},
+};
+
+const std::string timingKeys[] = {"time", "frame"};
+
+bool isTimingKey(const std::string& key) {
+    return std::ranges::find(timingKeys, key) != std::end(timingKeys);
+}
+
+bool isKnownKey(const std::string& key) {
+    if (isTimingKey(key)) return true;
+    for (const ActionKind& kind : actionKinds)
+        if (key == kind.key || std::ranges::find(kind.extraKeys, key) != kind.extraKeys.end()) return true;
+    return false;
+}
+
+std::string actionList() {
+    std::string list;
+    for (const ActionKind& kind : actionKinds)
+        list += (list.empty() ? "\"" : ", \"") + std::string(kind.key) + "\"";
+    return list;
+}
+
+ScenarioStep readStep(const std::string& file, const Json& json, size_t index) {
+    const std::string at = "/" + std::to_string(index);
+    if (!json.is_object())
+        throw engine::SceneError(file, at, "a step is an object with a \"time\" or \"frame\" and one action");
+    const StepReader step(file, json, at);
+
+    for (const auto& [key, value] : json.items())
+        if (!isKnownKey(key)) step.fail(key, "unknown step property \"" + key + "\"");
+
+    const size_t timings =
+        std::ranges::count_if(timingKeys, [&](const std::string& key) { return step.has(key); });
+    if (timings != 1) step.fail("", "a step needs exactly one of \"time\" and \"frame\"");
+
+    std::vector<const ActionKind*> present;
+    for (const ActionKind& kind : actionKinds)
+        if (step.has(kind.key)) present.push_back(&kind);
+    if (present.empty()) step.fail("", "a step needs one action: " + actionList());
+    if (present.size() > 1)
+        step.fail("", "a step has one action, this one has \"" + std::string(present[0]->key) + "\" and \"" +
+                          present[1]->key + "\"");
+    const ActionKind& kind = *present.front();
+    for (const auto& [key, value] : json.items())
+        if (!isTimingKey(key) && key != kind.key &&
+            std::ranges::find(kind.extraKeys, key) == kind.extraKeys.end())
+            step.fail(key, "\"" + key + "\" does not belong to a \"" + kind.key + "\" step");
+
+    ScenarioStep result;
+    result.pointer = at;
+    if (step.has("time")) {
+        const Json& time = json["time"];
+        if (!time.is_number() || !(time.get<double>() >= 0.0))
+            step.fail("time", "expected a number of seconds, 0 or more");
+        result.timing = ScenarioStep::Timing::Time;
+        result.time = time.get<double>();
+    } else {
+        const Json& frame = json["frame"];
+        if (!frame.is_number_integer() || (!frame.is_number_unsigned() && frame.get<int64_t>() < 0))
+            step.fail("frame", "expected a frame index, a whole number 0 or more");
+        result.timing = ScenarioStep::Timing::Frame;
+        result.frame = frame.get<uint64_t>();
+    }
+    result.action = kind.read(step);
+    return result;
+}
+
+// By name, or by path from the scene root; active objects first, as the scene's own searches do.
+GameObject* findObject(World& world, const std::string& nameOrPath) {
+    if (GameObject* active = world.find(nameOrPath)) return active;
+    const std::string_view path =
+        nameOrPath.starts_with('/') ? std::string_view(nameOrPath).substr(1) : std::string_view(nameOrPath);
+    GameObject* found = nullptr;
+    world.forEachObject([&](GameObject& object) {
+        if (!found && (object.name() == nameOrPath || object.path() == path)) found = &object;
+    });
+    return found;
+}
+
+Component* componentOf(const GameObject& object, const engine::ClassInfo& type) {
+    for (const auto& component : object.components())
+        if (component->classInfo().isA(type)) return component.get();
+    return nullptr;
+}
+
+Component* firstComponent(World& world, const engine::ClassInfo& type) {
+    Component* active = nullptr;
+    Component* any = nullptr;
+    world.forEachObject([&](GameObject& object) {
+        if (active) return;
+        Component* found = componentOf(object, type);
+        if (!found) return;
+        if (object.activeInHierarchy()) active = found;
+        if (!any) any = found;
+    });
+    return active ? active : any;
+}
+
+class StepRunner {
+public:
+    StepRunner(World& world, const ScenarioStep& step) : world_(world), step_(step) {}
+
+    void operator()(const CallAction& call) const {
+        Component* target = nullptr;
+        if (!call.object.empty()) {
+            GameObject* object = findObject(world_, call.object);
+            if (!object) return problem("no object \"" + call.object + "\"");
+            target = componentOf(*object, *call.type);
+            if (!target) return problem("\"" + call.object + "\" has no " + call.type->name + " component");
+        } else {
+            target = firstComponent(world_, *call.type);
+            if (!target) return problem("no object has a " + call.type->name + " component");
+        }
+        const engine::MethodInfo* method = target->classInfo().findMethod(call.method);
+        World::guard(*target, method->name.c_str(), [&] { method->call(*target, call.arg); });
+    }
+
+    void operator()(const MessageAction& message) const {
+        GameObject* object = findObject(world_, message.object);
+        if (!object) return problem("no object \"" + message.object + "\"");
+        object->sendMessageUpwards(message.message, message.arg);
+    }
+
+    void operator()(const SetAction& set) const {
+        world_.settings().setInt(set.key, set.value);
+        world_.settings().save();
+    }
+
+    void problem(const std::string& what) const {
+        Log::error("scenario: step " + step_.pointer + ": " + what);
+    }
+
+private:
+    World& world_;
+    const ScenarioStep& step_;
+};
+
+} // namespace
+
+Scenario Scenario::read(const std::filesystem::path& file) {
+    return parse(engine::readJsonFile(file), file.string());
+}
+
+Scenario Scenario::parse(const Json& document, const std::string& file) {
+    if (!document.is_array())
+        throw engine::SceneError(file, "", "a scenario file holds a JSON array of steps");
+    Scenario scenario;
+    for (size_t i = 0; i < document.size(); ++i) {
+        scenario.steps_.push_back(readStep(file, document[i], i));
+        auto& order = scenario.steps_.back().timing == ScenarioStep::Timing::Time ? scenario.byTime_
+                                                                                  : scenario.byFrame_;
+        order.push_back(i);
+    }
+    const auto& steps = scenario.steps_;
+    std::ranges::stable_sort(scenario.byTime_, {}, [&](size_t i) { return steps[i].time; });
+    std::ranges::stable_sort(scenario.byFrame_, {}, [&](size_t i) { return steps[i].frame; });
+    return scenario;
+}
+
+void Scenario::runDue(World& world, uint64_t frameIndex, double elapsed) {
+    std::vector<size_t> due;
+    while (nextByTime_ < byTime_.size() && steps_[byTime_[nextByTime_]].time <= elapsed + dueTolerance)
+        due.push_back(byTime_[nextByTime_++]);
+    while (nextByFrame_ < byFrame_.size() && steps_[byFrame_[nextByFrame_]].frame <= frameIndex)
+        due.push_back(byFrame_[nextByFrame_++]);
+    std::ranges::sort(due);
+    for (size_t index : due) {
+        const ScenarioStep& step = steps_[index];
+        const StepRunner runner(world, step);
+        try {
+            std::visit(runner, step.action);
+        } catch (const std::exception& e) {
+            runner.problem(e.what());
+        } catch (...) {
+            runner.problem("unknown exception");
+        }
+    }
+}
+
+size_t Scenario::pendingCount() const {
+    return byTime_.size() - nextByTime_ + byFrame_.size() - nextByFrame_;
+}
+
+} // namespace app

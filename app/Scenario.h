@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/core/Arg.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace engine {
+class ClassInfo;
+class World;
+} // namespace engine
+
+namespace app {
+
+// Calls a registered method on the first component of a class: on the named object, else the first
+// one on an active object, else the first one anywhere, in scene order.
+struct CallAction {
+    const engine::ClassInfo* type = nullptr;
+    std::string method;
+    std::string object; // a name or a path; empty: search the whole scene
+    engine::Arg arg;
+};
+
+// Sends a named message to an object and then to each of its parents.
+struct MessageAction {
+    std::string message;
+    std::string object;
+    engine::Arg arg;
+};
+
+// Sets a saved setting and saves the store.
+struct SetAction {
+    std::string key;
+    int value = 0;
+};
+
+// More kinds of step (input, widgets) are more alternatives here and one more row in the reader's table.
+using ScenarioAction = std::variant<CallAction, MessageAction, SetAction>;
+
+struct ScenarioStep {
+    enum class Timing { Time, Frame };
+    Timing timing = Timing::Time;
+    double time = 0.0;   // seconds of unscaled time since the first frame
+    uint64_t frame = 0;  // frame index, 0 being the first frame
+    std::string pointer; // where the step is in its file, for log lines
+    ScenarioAction action;
+};
+
+// A timed script for a headless run: a JSON array of steps, each due at a time or at a frame.
+class Scenario {
+public:
+    // Throws engine::SceneError naming the file, the JSON pointer and the problem.
+    static Scenario read(const std::filesystem::path& file);
+    // The same for a document already parsed; `file` names it in errors.
+    static Scenario parse(const nlohmann::json& document, const std::string& file);
+
+    const std::vector<ScenarioStep>& steps() const { return steps_; }
+
+    // Runs each step not run yet that is due at the start of frame `frameIndex`, when `elapsed` seconds of
+    // unscaled time have passed since the first frame; steps due together run in file order. A step
+    // that fails writes one error line to the debug log and the rest go on.
+    void runDue(engine::World& world, uint64_t frameIndex, double elapsed);
+    size_t pendingCount() const;
+
+private:
+    std::vector<ScenarioStep> steps_;
+    // Indices into steps_ in due order (stable, so file order among equals), with the next one to run.
+    std::vector<size_t> byTime_;
+    std::vector<size_t> byFrame_;
+    size_t nextByTime_ = 0;
+    size_t nextByFrame_ = 0;
+};
+
+} // namespace app

@@ -1,0 +1,181 @@
+#include "app/CommandLine.h"
+
+#include "app/DataRoot.h"
+#include "support/SceneFixture.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+
+namespace app {
+namespace {
+
+std::string describe(const Options& o) {
+    static const char* modes[] = {"play", "headless", "settings", "help"};
+    std::ostringstream text;
+    const auto optional = [&](const char* name, const auto& value) {
+        text << ' ' << name << '=';
+        if (value)
+            text << *value;
+        else
+            text << '-';
+    };
+    text << modes[static_cast<int>(o.mode)] << " scene=" << o.scene;
+    optional("level", o.level);
+    optional("frames", o.frames);
+    optional("seconds", o.seconds);
+    optional("fps", o.fps);
+    text << " data=" << o.dataDir.string() << " scenario=" << o.scenario.string()
+         << " dump=" << o.dump.string() << " words=";
+    for (const std::string& word : o.settingsArgs)
+        text << '[' << word << ']';
+    return text.str();
+}
+
+TEST(CommandLineTest, AcceptedInvocationsGiveTheirOptions) {
+    const struct {
+        std::vector<std::string> args;
+        std::string options;
+    } cases[] = {
+        {{}, "play scene= level=- frames=- seconds=- fps=- data= scenario= dump= words="},
+        {{"--data-dir", "D"}, "play scene= level=- frames=- seconds=- fps=- data=D scenario= dump= words="},
+        {{"--headless", "--scene", "Main Menu"},
+         "headless scene=Main Menu level=- frames=- seconds=- fps=- data= scenario= dump= words="},
+        {{"--scene", "1", "--headless", "--level", "-3", "--frames", "120", "--fps", "60", "--data-dir", "d",
+          "--scenario", "s.json", "--dump", "out.json"},
+         "headless scene=1 level=-3 frames=120 seconds=- fps=60 data=d scenario=s.json dump=out.json words="},
+        {{"--headless", "--scene", "scenes/a.json", "--seconds", "2.5", "--fps", "30"},
+         "headless scene=scenes/a.json level=- frames=- seconds=2.5 fps=30 data= scenario= dump= words="},
+        {{"--headless", "--scene", "x", "--seconds", "1e-3"},
+         "headless scene=x level=- frames=- seconds=0.001 fps=- data= scenario= dump= words="},
+        // --help wins over everything after it, and the settings words are passed on untouched.
+        {{"--help"}, "help scene= level=- frames=- seconds=- fps=- data= scenario= dump= words="},
+        {{"--headless", "--help", "--bogus"},
+         "help scene= level=- frames=- seconds=- fps=- data= scenario= dump= words="},
+        {{"settings", "set", "--headless", "-1"},
+         "settings scene= level=- frames=- seconds=- fps=- data= scenario= dump= "
+         "words=[set][--headless][-1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ParsedCommandLine parsed = parseCommandLine(c.args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(describe(*parsed.options), c.options);
+    }
+}
+
+TEST(CommandLineTest, WrongInvocationsExitWithTwoAndTheUsage) {
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{"--headless"}, "--headless needs --scene"},
+        {{"--headless", "--scene"}, "--scene needs a value"},
+        {{"--headless", "--scene", "--frames", "3"}, "--scene needs a value"},
+        {{"--headless", "--scene", ""}, "--scene needs a non-empty value"},
+        {{"--headless", "--scene", "a", "--bogus"}, "unknown option '--bogus'"},
+        {{"--headless", "--scene", "a", "-f"}, "unknown option '-f'"},
+        {{"--headless", "--scene=a"}, "unknown option '--scene=a'"},
+        {{"play"}, "unknown command 'play'"},
+        {{"--headless", "--scene", "a", "extra"}, "unexpected argument 'extra'"},
+        {{"--headless", "--headless", "--scene", "a"}, "--headless given more than once"},
+        {{"--headless", "--scene", "a", "--scene", "b"}, "--scene given more than once"},
+        {{"--scene", "a"}, "--scene is only used with --headless"},
+        {{"--frames", "3", "--data-dir", "d"}, "--frames is only used with --headless"},
+        {{"--headless", "--scene", "a", "--frames", "3", "--seconds", "1"},
+         "give --frames or --seconds, not both"},
+        {{"--headless", "--scene", "a", "--frames", "0"},
+         "--frames needs a whole number of at least 1, got '0'"},
+        {{"--headless", "--scene", "a", "--frames", "-2"},
+         "--frames needs a whole number of at least 1, got '-2'"},
+        {{"--headless", "--scene", "a", "--frames", "2.0"},
+         "--frames needs a whole number of at least 1, got '2.0'"},
+        {{"--headless", "--scene", "a", "--frames", "+2"},
+         "--frames needs a whole number of at least 1, got '+2'"},
+        {{"--headless", "--scene", "a", "--frames", " 2"},
+         "--frames needs a whole number of at least 1, got ' 2'"},
+        {{"--headless", "--scene", "a", "--frames", "99999999999"}, "got '99999999999'"},
+        {{"--headless", "--scene", "a", "--level", "two"}, "--level needs a whole number, got 'two'"},
+        {{"--headless", "--scene", "a", "--level", "2x"}, "--level needs a whole number, got '2x'"},
+        {{"--headless", "--scene", "a", "--fps", "45"}, "--fps must be 30 or 60, got '45'"},
+        {{"--headless", "--scene", "a", "--fps", "60.0"}, "--fps must be 30 or 60, got '60.0'"},
+        {{"--headless", "--scene", "a", "--seconds", "0"}, "--seconds needs a number above 0"},
+        {{"--headless", "--scene", "a", "--seconds", "-1"}, "--seconds needs a number above 0"},
+        {{"--headless", "--scene", "a", "--seconds", "inf"}, "--seconds needs a number above 0"},
+        {{"--headless", "--scene", "a", "--seconds", "nan"}, "--seconds needs a number above 0"},
+        {{"--headless", "--scene", "a", "--seconds", "1e300"}, "--seconds needs a number above 0"},
+        {{"--headless", "--scene", "a", "--seconds", "1s"}, "got '1s'"},
+        {{"--headless", "--scene", "a", "--data-dir", ""}, "--data-dir needs a non-empty value"},
+        {{"--headless", "--scene", "a", "--dump"}, "--dump needs a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ParsedCommandLine parsed = parseCommandLine(c.args);
+        EXPECT_FALSE(parsed.options);
+        EXPECT_NE(parsed.error.find(c.problem), std::string::npos) << parsed.error;
+
+        std::ostringstream out, err;
+        EXPECT_EQ(runCommandLine(c.args, "formshift", out, err), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "formshift: " + parsed.error + "\n" + usageText());
+    }
+}
+
+TEST(CommandLineTest, HelpAndSettingsExitWithoutRunningAScene) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string outStart;
+        std::string errStart;
+    } cases[] = {
+        {{"--help"}, 0, "usage: formshift [--data-dir DIR]\n", ""},
+        {{"settings", "--help"}, 0, "usage: formshift settings", ""},
+        {{"settings"}, 2, "", "formshift settings: no command given"},
+        {{"settings", "frob"}, 2, "", "formshift settings: unknown command 'frob'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::ostringstream out, err;
+        EXPECT_EQ(runCommandLine(c.args, "formshift", out, err), c.code);
+        EXPECT_TRUE(out.str().starts_with(c.outStart)) << out.str();
+        EXPECT_TRUE(err.str().starts_with(c.errStart)) << err.str();
+    }
+}
+
+// Sets or unsets an environment variable for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        apply(value);
+    }
+    ~ScopedEnv() { apply(old_ ? old_->c_str() : nullptr); }
+
+private:
+    void apply(const char* value) {
+        if (value)
+            setenv(name_, value, 1);
+        else
+            unsetenv(name_);
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DataRootTest, EnvironmentFirstThenTheFoldersAboveTheProgramThenTheSourceTree) {
+    const testing_support::TempDir dir;
+    {
+        const ScopedEnv env("FORMSHIFT_DATA", dir.path().c_str());
+        EXPECT_EQ(findDataRoot("formshift"), dir.path());
+    }
+    // The test program is built inside the source tree, so both other ways lead there.
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        const ScopedEnv env("FORMSHIFT_DATA", unset);
+        EXPECT_EQ(std::filesystem::weakly_canonical(findDataRoot("formshift")),
+                  std::filesystem::weakly_canonical(testing_support::sourceDir()));
+    }
+}
+
+} // namespace
+} // namespace app
