@@ -1,6 +1,8 @@
 #include "level/UIManager.h"
 
 #include "level/LevelManager.h"
+#include "platform/app/Application.h"
+#include "platform/app/SystemLinks.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
@@ -82,6 +84,12 @@ void UIManager::NextLevel() {
 
 void UIManager::Replay() { world().scenes().loadScene(levelSceneIndex); }
 
+// The links are scene data; the system opener takes only web addresses and never a shell.
+void UIManager::RateUS() { engine::SystemLinks::open(RateURL); }
+void UIManager::MoreGames() { engine::SystemLinks::open(MoreURL); }
+
+void UIManager::QuitGame() { engine::Application::quit(); }
+
 void UIManager::reflect(engine::ClassBuilder<UIManager>& c) {
     c.field("joystick", &UIManager::joystick);
     c.field("HelicopterAndCarControls", &UIManager::HelicopterAndCarControls);
@@ -114,6 +122,9 @@ void UIManager::reflect(engine::ClassBuilder<UIManager>& c) {
     c.method("CharacterPowerPanel", &UIManager::CharacterPowerPanel);
     c.method("NextLevel", &UIManager::NextLevel);
     c.method("Replay", &UIManager::Replay);
+    c.method("RateUS", &UIManager::RateUS);
+    c.method("MoreGames", &UIManager::MoreGames);
+    c.method("QuitGame", &UIManager::QuitGame);
 }
 
 ENGINE_REGISTER(UIManager)

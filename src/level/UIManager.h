@@ -45,6 +45,9 @@ public:
     void CharacterPowerPanel(bool isReform);
     void NextLevel();
     void Replay();
+    void RateUS();
+    void MoreGames();
+    void QuitGame();
 
     static void reflect(engine::ClassBuilder<UIManager>& c);
 

@@ -1,6 +1,9 @@
 #include "platform/core/FieldCodec.h"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
@@ -13,6 +16,13 @@ Json describeReference(const Object* target) {
     if (auto* component = dynamic_cast<const Component*>(target))
         return component->gameObject().path() + ":" + component->classInfo().name;
     return nullptr;
+}
+
+Json jsonNumber(float value) {
+    if (!std::isfinite(value)) return nullptr;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+    return std::strtod(text, nullptr);
 }
 
 float readNumber(const Json& value) {
@@ -49,7 +59,7 @@ void FieldCodec<Quat>::read(const Json& j, Quat& out, ReadContext&) {
 
 Json FieldCodec<Quat>::write(const Quat& v) {
     const Vec3 e = eulerFromQuat(v);
-    return Json::array({e.x, e.y, e.z});
+    return FieldCodec<Vec3>::write(e);
 }
 
 void FieldCodec<Color>::read(const Json& j, Color& out, ReadContext&) {

@@ -25,6 +25,8 @@ struct FieldCodec;
 // How a reference shows in a dump: the object's path, or null.
 Json describeReference(const Object* target);
 float readNumber(const Json& value);
+// A float as JSON with the digits a float holds (0.02f writes 0.02, not 0.019999999552965164).
+Json jsonNumber(float value);
 
 template <>
 struct FieldCodec<bool> {
@@ -59,7 +61,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void read(const Json& j, T& out, ReadContext&) { out = static_cast<T>(readNumber(j)); }
-    static Json write(const T& v) { return v; }
+    static Json write(const T& v) {
+        if constexpr (std::is_same_v<T, float>)
+            return jsonNumber(v);
+        else
+            return v;
+    }
     static void remap(T&, const RemapContext&) {}
 };
 
@@ -76,7 +83,7 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vec3> {
     static void read(const Json& j, Vec3& out, ReadContext&);
-    static Json write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static Json write(const Vec3& v) { return Json::array({jsonNumber(v.x), jsonNumber(v.y), jsonNumber(v.z)}); }
     static void remap(Vec3&, const RemapContext&) {}
 };
 
@@ -91,7 +98,9 @@ struct FieldCodec<Quat> {
 template <>
 struct FieldCodec<Color> {
     static void read(const Json& j, Color& out, ReadContext&);
-    static Json write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+    static Json write(const Color& c) {
+        return Json::array({jsonNumber(c.r), jsonNumber(c.g), jsonNumber(c.b), jsonNumber(c.a)});
+    }
     static void remap(Color&, const RemapContext&) {}
 };
 

@@ -15,7 +15,7 @@ Quat quatFromEuler(const Vec3& degrees) {
 float wrapDegrees(float degrees) {
     float wrapped = std::fmod(degrees, 360.f);
     if (wrapped < 0.f) wrapped += 360.f;
-    if (wrapped >= 360.f) wrapped = 0.f;
+    if (wrapped >= 360.f || wrapped == 0.f) wrapped = 0.f; // also turns -0 into 0
     return wrapped;
 }
 

@@ -41,8 +41,8 @@ nlohmann::json dumpScene(World& world) {
         {"scene", {{"name", world.scenes().activeSceneName()}, {"index", world.scenes().activeSceneIndex()}}},
         {"frameCount", clock.frameCount()},
         {"time", clock.time()},
-        {"timeScale", clock.timeScale()},
-        {"physicsStep", clock.physicsStep()},
+        {"timeScale", jsonNumber(clock.timeScale())},
+        {"physicsStep", jsonNumber(clock.physicsStep())},
         {"objects", std::move(objects)},
     };
 }

@@ -4,16 +4,25 @@
 
 namespace engine {
 
-void Slider::setValue(float v) { value = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue)); }
+void Slider::setValue(float v) {
+    value = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+}
+
+bool Slider::beginDrag() {
+    if (!canReact()) return false;
+    dragging_ = true;
+    return true;
+}
 
 bool Slider::drag(float v) {
-    if (!interactable || !isActiveAndEnabled()) return false;
+    if (!canReact()) return false;
     setValue(v);
     return true;
 }
 
 bool Slider::release() {
-    if (!interactable || !isActiveAndEnabled()) return false;
+    dragging_ = false;
+    if (!canReact()) return false;
     invokeAll(onRelease);
     return true;
 }

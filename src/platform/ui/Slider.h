@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/ui/Binding.h"
 #include "platform/ui/Widget.h"
+
+#include <vector>
 
 namespace engine {
 
@@ -19,10 +19,18 @@ public:
 
     // Sets the value, kept within the range.
     void setValue(float v);
+    // A pointer takes hold of the handle; false when not interactable or not active.
+    bool beginDrag();
     bool drag(float v);
+    // Lets go (ending a drag) and runs the release bindings.
     bool release();
+    bool isDragging() const { return dragging_; }
 
     static void reflect(ClassBuilder<Slider>& c);
+
+private:
+    bool canReact() const { return interactable && isActiveAndEnabled(); }
+    bool dragging_ = false;
 };
 
 } // namespace engine
