@@ -3,9 +3,13 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputState.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneError.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widget.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -64,6 +68,17 @@ public:
     }
 
     std::string optionalText(const char* key) const { return has(key) ? text(key) : std::string(); }
+
+    const Json& value(const char* key) const {
+        if (!has(key)) fail("", std::string("this step needs \"") + key + "\"");
+        return step_[key];
+    }
+
+    float number(const char* key) const {
+        const Json& v = value(key);
+        if (!v.is_number() || !(std::fabs(v.get<double>()) <= FLT_MAX)) fail(key, "expected a number");
+        return v.get<float>();
+    }
 
     int integer(const char* key) const {
         if (!has(key)) fail("", std::string("this step needs \"") + key + "\"");
@@ -154,6 +169,28 @@ ScenarioAction readSet(const StepReader& step) {
     return action;
 }
 
+ScenarioAction readAxis(const StepReader& step) {
+    AxisAction action;
+    action.axis = step.text("axis");
+    action.value = step.number("value");
+    return action;
+}
+
+ScenarioAction readSwitch(const StepReader& step, const char* key, InputSwitchAction::Kind kind, bool down) {
+    InputSwitchAction action{kind, step.text(key), down};
+    if (kind == InputSwitchAction::Kind::Key && !engine::keyFromName(action.name))
+        step.fail(key, "unknown key \"" + action.name + "\" (keys: Tab, Q)");
+    return action;
+}
+
+ScenarioAction readWidget(const StepReader& step, const char* key, WidgetAction::Kind kind) {
+    WidgetAction action;
+    action.kind = kind;
+    action.widget = step.text(key);
+    if (kind == WidgetAction::Kind::Slide) action.value = step.number("value");
+    return action;
+}
+
 // Each kind of step: the key that names it, the other keys it may have, and how it is read.
 struct ActionKind {
     const char* key;
@@ -165,6 +202,29 @@ const ActionKind actionKinds[] = {
     {"call", {"object", "arg"}, readCall},
     {"message", {"object", "arg"}, readMessage},
     {"set", {"value"}, readSet},
+    {"axis", {"value"}, readAxis},
+    {"pressButton",
+     {},
+     [](const StepReader& s) { return readSwitch(s, "pressButton", InputSwitchAction::Kind::Button, true); }},
+    {"releaseButton",
+     {},
+     [](const StepReader& s) {
+         return readSwitch(s, "releaseButton", InputSwitchAction::Kind::Button, false);
+     }},
+    {"pressKey",
+     {},
+     [](const StepReader& s) { return readSwitch(s, "pressKey", InputSwitchAction::Kind::Key, true); }},
+    {"releaseKey",
+     {},
+     [](const StepReader& s) { return readSwitch(s, "releaseKey", InputSwitchAction::Kind::Key, false); }},
+    {"press", {}, [](const StepReader& s) { return readWidget(s, "press", WidgetAction::Kind::Press); }},
+    {"release",
+     {},
+     [](const StepReader& s) { return readWidget(s, "release", WidgetAction::Kind::Release); }},
+    {"click", {}, [](const StepReader& s) { return readWidget(s, "click", WidgetAction::Kind::Click); }},
+    {"slide",
+     {"value"},
+     [](const StepReader& s) { return readWidget(s, "slide", WidgetAction::Kind::Slide); }},
 };
 
 const std::string timingKeys[] = {"time", "frame"};
@@ -232,8 +292,20 @@ ScenarioStep readStep(const std::string& file, const Json& json, size_t index) {
     return result;
 }
 
-// By name, or by path from the scene root; active objects first, as the scene's own searches do.
+// By scene id ("#12"), by name, or by path from the scene root; active objects first, as the
+// scene's own searches do.
 GameObject* findObject(World& world, const std::string& nameOrPath) {
+    if (nameOrPath.size() > 1 && nameOrPath.front() == '#') {
+        const std::string id = nameOrPath.substr(1);
+        GameObject* active = nullptr;
+        GameObject* any = nullptr;
+        world.forEachObject([&](GameObject& object) {
+            if (object.sceneId() != id) return;
+            if (!active && object.activeInHierarchy()) active = &object;
+            if (!any) any = &object;
+        });
+        return active ? active : any;
+    }
     if (GameObject* active = world.find(nameOrPath)) return active;
     const std::string_view path =
         nameOrPath.starts_with('/') ? std::string_view(nameOrPath).substr(1) : std::string_view(nameOrPath);
@@ -291,6 +363,43 @@ public:
     void operator()(const SetAction& set) const {
         world_.settings().setInt(set.key, set.value);
         world_.settings().save();
+    }
+
+    void operator()(const AxisAction& axis) const {
+        world_.system<engine::InputState>().setAxis(axis.axis, axis.value);
+    }
+
+    void operator()(const InputSwitchAction& input) const {
+        auto& state = world_.system<engine::InputState>();
+        if (input.kind == InputSwitchAction::Kind::Button) {
+            input.down ? state.pressButton(input.name) : state.releaseButton(input.name);
+            return;
+        }
+        const engine::Key key = *engine::keyFromName(input.name);
+        input.down ? state.pressKey(key) : state.releaseKey(key);
+    }
+
+    void operator()(const WidgetAction& widget) const {
+        GameObject* object = findObject(world_, widget.widget);
+        if (!object) return problem("no widget \"" + widget.widget + "\"");
+        auto& ui = world_.system<engine::UiSystem>();
+        bool done = false;
+        switch (widget.kind) {
+        case WidgetAction::Kind::Press:
+            done = ui.press(*object);
+            break;
+        case WidgetAction::Kind::Release:
+            done = ui.release(*object);
+            break;
+        case WidgetAction::Kind::Click:
+            done = ui.click(*object);
+            break;
+        case WidgetAction::Kind::Slide:
+            done = ui.dragSlider(*object, widget.value) && ui.releaseSlider(*object);
+            break;
+        }
+        if (!done)
+            Log::warning("scenario: step " + step_.pointer + ": \"" + widget.widget + "\" did not react");
     }
 
     void problem(const std::string& what) const {

@@ -38,8 +38,31 @@ struct SetAction {
     int value = 0;
 };
 
-// More kinds of step (input, widgets) are more alternatives here and one more row in the reader's table.
-using ScenarioAction = std::variant<CallAction, MessageAction, SetAction>;
+// Sets a named input axis ("Horizontal", "Mouse X", ...) until it is set again.
+struct AxisAction {
+    std::string axis;
+    float value = 0.f;
+};
+
+// Holds or lets go of a named button ("Weapon 1") or key ("Q", "Tab").
+struct InputSwitchAction {
+    enum class Kind { Button, Key };
+    Kind kind = Kind::Button;
+    std::string name;
+    bool down = true;
+};
+
+// Acts on a widget found by scene id ("#645") or by name or path, as a finger on the screen would.
+struct WidgetAction {
+    enum class Kind { Press, Release, Click, Slide };
+    Kind kind = Kind::Click;
+    std::string widget;
+    float value = 0.f; // Slide: the value the slider is dragged to before it is let go
+};
+
+// More kinds of step are more alternatives here and one more row in the reader's table.
+using ScenarioAction =
+    std::variant<CallAction, MessageAction, SetAction, AxisAction, InputSwitchAction, WidgetAction>;
 
 struct ScenarioStep {
     enum class Timing { Time, Frame };

@@ -1,5 +1,6 @@
 #include "app/HeadlessRunner.h"
 #include "platform/scene/SceneManager.h"
+#include "support/BinaryRun.h"
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
 
@@ -32,43 +33,9 @@ using testing::HasSubstr;
 using testing::StartsWith;
 using testing_support::TempDir;
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& word) {
-    std::string result = "'";
-    for (char c : word)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-// Runs the game binary in `dir` with `env` (NAME=VALUE words) on top of an environment without
-// FORMSHIFT_DATA, capturing both output streams.
-Outcome runBinary(const TempDir& dir, const std::vector<std::string>& args,
-                  const std::vector<std::string>& env = {}, const fs::path& binary = FORMSHIFT_BINARY) {
-    static int counter = 0;
-    const std::string id = std::to_string(counter++);
-    const fs::path out = dir.path() / ("stdout" + id), err = dir.path() / ("stderr" + id);
-    std::string command = "cd " + quoted(dir.path()) + " && env -u FORMSHIFT_DATA";
-    for (const std::string& setting : env)
-        command += " " + quoted(setting);
-    command += " " + quoted(binary.string());
-    for (const std::string& arg : args)
-        command += " " + quoted(arg);
-    command += " <" + quoted("/dev/null") + " >" + quoted(out) + " 2>" + quoted(err);
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
-}
+using testing_support::Outcome;
+using testing_support::readText;
+using testing_support::runBinary;
 
 const char* tinyScene = R"({"name": "Tiny", "objects": [
   {"id": 1, "name": "Levels", "position": [1, 2, 3], "components": [{"type": "LevelManager"}],

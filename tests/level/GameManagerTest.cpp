@@ -1,13 +1,16 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "level/GameManager.h"
+
 #include "level/LevelManager.h"
+#include "level/SlowMotion.h"
+#include "platform/adnet/AdNetworks.h"
 #include "platform/core/Time.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "player/PlayerController.h"
 #include "support/SceneFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace testing_support;
@@ -22,6 +25,9 @@ protected:
         world.settings().setInt("CurrLevel", level);
         world.scenes().setDataRoot(sourceDir());
         world.scenes().loadNow(1);
+        // The scene's slow-motion writer rewrites the time scale every frame; these tests look at
+        // the level controller's own writes.
+        if (auto* slowMotion = world.findObjectOfType<SlowMotion>()) slowMotion->enableSloMo = false;
         world.tick(1.f / 30.f);
     }
     GameObject& object(const std::string& path) {
@@ -33,6 +39,12 @@ protected:
         return *found;
     }
     GameManager& manager() { return *GameManager::instance; }
+    // Full-screen advertisements put on screen so far (the banner aside).
+    size_t fullScreenAdsShown() {
+        const auto& shown = world.system<AdNetworks>().shown();
+        return static_cast<size_t>(std::count_if(
+            shown.begin(), shown.end(), [](const ShownAd& s) { return s.format != AdFormat::Banner; }));
+    }
 
     World world;
     LogCapture log;
@@ -42,7 +54,8 @@ TEST_F(LevelSceneTest, SetUpSwitchesOnOnlyTheChosenLevelPlacesTheHeroAndBuildsOn
     start(2);
     const char* roots[] = {"Levels/Level0_Tutorial", "Levels/Level1_Harbour", "Levels/Level2_ControlRoom",
                            "Levels/Level3_Ship"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(object(roots[i]).activeSelf(), i == 2) << roots[i];
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(object(roots[i]).activeSelf(), i == 2) << roots[i];
     const Transform& hero = object("Hero").transform();
     const Transform& start = object("StartPoints/StartPoint2").transform();
     EXPECT_EQ(hero.position(), start.position());
@@ -61,7 +74,8 @@ TEST_F(LevelSceneTest, SetUpSwitchesOnOnlyTheChosenLevelPlacesTheHeroAndBuildsOn
 
 TEST_F(LevelSceneTest, ALevelWithoutAStartPointSwitchesNothingOnAndLeavesTheHeroWithoutAnError) {
     start(5);
-    for (const auto& root : manager().levelsStuff) EXPECT_FALSE(root->activeSelf());
+    for (const auto& root : manager().levelsStuff)
+        EXPECT_FALSE(root->activeSelf());
     EXPECT_EQ(object("Hero").transform().position(), Vec3(1000.f, 61.5f, 1000.f));
     EXPECT_TRUE(manager().list.empty());
     EXPECT_TRUE(log.errors().empty());
@@ -72,7 +86,7 @@ TEST_F(LevelSceneTest, PauseShowsThePanelOffersAnAdAndStopsTheWorldUntilResume) 
     manager().SetPauseState(true);
     EXPECT_TRUE(object("Canvas/PausePanel").activeSelf());
     EXPECT_EQ(Time::timeScale(), 0.f);
-    EXPECT_EQ(log.count("No interstitials available"), 1u);
+    EXPECT_EQ(fullScreenAdsShown(), 1u);
     const double frozenAt = world.clock().time();
     runFrames(world, 10);
     EXPECT_EQ(world.clock().time(), frozenAt);
@@ -92,7 +106,7 @@ TEST_F(LevelSceneTest, GameOverRequestsBeforeTheNextFrameEndTheLevelOnce) {
     for (const char* hidden : {"Canvas/Controls", "Canvas/PauseButton", "Canvas/TimerImg"})
         EXPECT_FALSE(object(hidden).activeSelf()) << hidden;
     EXPECT_TRUE(object("Canvas/GameOverPanel").activeSelf());
-    EXPECT_EQ(log.count("No interstitials available"), 1u);
+    EXPECT_EQ(fullScreenAdsShown(), 1u);
     runFrames(world, 30, 0.1f);
     EXPECT_EQ(log.count("GameOver"), 1u);
     EXPECT_NEAR(glm::length(object("Canvas/GameOverPanel").transform().position()), 0.f, 1e-3f)
@@ -105,14 +119,16 @@ TEST_F(LevelSceneTest, LevelCompleteOffersAnAdFirstAndFreezesTimeBeforeTheThirdS
     log.clear();
     manager().levelComplete();
     ASSERT_FALSE(log.messages().empty());
-    EXPECT_EQ(log.messages().front(), "No interstitials available");
+    EXPECT_EQ(log.messages().front(),
+              "[ad network A] interstitial shown (unit network-a/interstitial/formshift)");
     EXPECT_TRUE(object("Canvas/LevelCompletePanel").activeSelf());
     EXPECT_TRUE(object("Canvas/LevelCompletePanel/Star0").activeSelf());
     runFrames(world, 30, 0.05f); // 1.5 s: frozen at 1.2 s
     EXPECT_EQ(Time::timeScale(), 0.f);
     EXPECT_TRUE(object("Canvas/LevelCompletePanel/Star1").activeSelf());
     runFrames(world, 100, 0.05f);
-    EXPECT_FALSE(object("Canvas/LevelCompletePanel/Star2").activeSelf()) << "the 2 s star waits on frozen time";
+    EXPECT_FALSE(object("Canvas/LevelCompletePanel/Star2").activeSelf())
+        << "the 2 s star waits on frozen time";
 }
 
 // A small level with a short countdown.
@@ -120,11 +136,13 @@ class CountdownTest : public ::testing::Test {
 protected:
     void load(const std::string& gameManagerFields) {
         world.scenes().setDataRoot(sourceDir());
-        loadSceneText(world, R"({"objects": [
+        loadSceneText(world,
+                      R"({"objects": [
           {"id": 1, "components": [{"type": "LevelManager"}]},
           {"id": 2, "name": "GM", "components": [{"type": "GameManager", "TimerImg": "#3:Image",
                                                    "enemyStats": "template:EnemyStats", "enemyStatsPanel": "#3",
-                                                   )" + gameManagerFields + R"(}]},
+                                                   )" +
+                          gameManagerFields + R"(}]},
           {"id": 3, "name": "Timer", "components": [{"type": "Image"}]},
           {"id": 4, "name": "Hero", "components": [{"type": "PlayerController", "player": ["#5"]}],
            "children": [{"id": 5, "name": "Person"}]},

@@ -1,9 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "level/LevelManager.h"
+
 #include "platform/store/SettingsStore.h"
 #include "support/SceneFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace testing_support;
@@ -13,7 +14,8 @@ namespace {
 class LevelManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        loadSceneText(world, R"({"objects": [{"name": "LM", "components": [{"type": "LevelManager"}]}]})", dir);
+        loadSceneText(world, R"({"objects": [{"name": "LM", "components": [{"type": "LevelManager"}]}]})",
+                      dir);
         manager = world.find("LM")->getComponent<LevelManager>();
     }
     TempDir dir;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+
+#include <string>
+#include <vector>
 
 namespace testing_support {
 

@@ -1,15 +1,16 @@
 #include "support/SceneFixture.h"
 
+#include "platform/scene/SceneManager.h"
+
 #include <fstream>
 #include <random>
-
-#include "platform/scene/SceneManager.h"
 
 namespace testing_support {
 
 TempDir::TempDir() {
     std::random_device seed;
-    path_ = std::filesystem::temp_directory_path() / ("formshift-test-" + std::to_string(seed()) + std::to_string(seed()));
+    path_ = std::filesystem::temp_directory_path() /
+            ("formshift-test-" + std::to_string(seed()) + std::to_string(seed()));
     std::filesystem::create_directories(path_);
 }
 
@@ -25,7 +26,9 @@ std::filesystem::path TempDir::write(const std::string& name, const std::string&
     return file;
 }
 
-std::filesystem::path sourceDir() { return FORMSHIFT_SOURCE_DIR; }
+std::filesystem::path sourceDir() {
+    return FORMSHIFT_SOURCE_DIR;
+}
 
 void loadSceneText(engine::World& world, const std::string& json, const TempDir& dir) {
     const auto file = dir.write("scene.json", json);
@@ -33,7 +36,8 @@ void loadSceneText(engine::World& world, const std::string& json, const TempDir&
 }
 
 void runFrames(engine::World& world, int frames, float step) {
-    for (int i = 0; i < frames; ++i) world.tick(step);
+    for (int i = 0; i < frames; ++i)
+        world.tick(step);
 }
 
 } // namespace testing_support

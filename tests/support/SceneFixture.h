@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/core/World.h"
+
 #include <filesystem>
 #include <string>
-
-#include "platform/core/World.h"
 
 namespace testing_support {
 

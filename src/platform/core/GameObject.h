@@ -1,20 +1,19 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "platform/core/Arg.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace engine {
 
 class World;
-template <class T>
-ClassInfo& classInfoOf();
+template <class T> ClassInfo& classInfoOf();
 
 // A scene object: a name, a tag, a layer, an own active flag, a transform, ordered children and
 // components. It owns its children and components; its world (or parent) owns it.
@@ -31,6 +30,9 @@ public:
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
+    // The id the object had in its scene or template file, or empty.
+    const std::string& sceneId() const { return sceneId_; }
+    void setSceneId(std::string id) { sceneId_ = std::move(id); }
     void setLayer(int layer) { layer_ = layer; }
 
     bool activeSelf() const { return activeSelf_; }
@@ -56,18 +58,11 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component& addComponent(const ClassInfo& type);
-    template <class T>
-    T& addComponent() {
-        return static_cast<T&>(addComponent(classInfoOf<T>()));
-    }
-    template <class T>
-    T* getComponent() const;
-    template <class T>
-    std::vector<T*> getComponents() const;
-    template <class T>
-    T* getComponentInChildren(bool includeInactive = false);
-    template <class T>
-    T* getComponentInParent() const;
+    template <class T> T& addComponent() { return static_cast<T&>(addComponent(classInfoOf<T>())); }
+    template <class T> T* getComponent() const;
+    template <class T> std::vector<T*> getComponents() const;
+    template <class T> T* getComponentInChildren(bool includeInactive = false);
+    template <class T> T* getComponentInParent() const;
     Component* getComponent(const ClassInfo& type) const;
 
     // Calls the named method on every component of this object that has it (active objects only).
@@ -88,6 +83,7 @@ private:
     World& world_;
     std::string name_;
     std::string tag_ = "Untagged";
+    std::string sceneId_;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool live_ = true;
@@ -99,23 +95,20 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-template <class T>
-T* GameObject::getComponent() const {
+template <class T> T* GameObject::getComponent() const {
     for (const auto& c : components_)
         if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> GameObject::getComponents() const {
+template <class T> std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> result;
     for (const auto& c : components_)
         if (auto* typed = dynamic_cast<T*>(c.get())) result.push_back(typed);
     return result;
 }
 
-template <class T>
-T* GameObject::getComponentInChildren(bool includeInactive) {
+template <class T> T* GameObject::getComponentInChildren(bool includeInactive) {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
     if (T* own = getComponent<T>()) return own;
     for (const auto& c : children_)
@@ -123,15 +116,13 @@ T* GameObject::getComponentInChildren(bool includeInactive) {
     return nullptr;
 }
 
-template <class T>
-T* GameObject::getComponentInParent() const {
+template <class T> T* GameObject::getComponentInParent() const {
     for (const GameObject* o = this; o; o = o->parent_)
         if (T* found = o->getComponent<T>()) return found;
     return nullptr;
 }
 
-template <class T>
-T* Component::getComponent() const {
+template <class T> T* Component::getComponent() const {
     return owner_->getComponent<T>();
 }
 

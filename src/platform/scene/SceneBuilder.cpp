@@ -1,18 +1,18 @@
 #include "platform/scene/SceneBuilder.h"
 
-#include <set>
-
 #include "platform/core/FieldCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneError.h"
 #include "platform/scene/TemplateLibrary.h"
 
+#include <set>
+
 namespace engine {
 namespace {
 
-const std::set<std::string, std::less<>> objectKeys{"id",       "name",  "tag",        "layer",   "active",
-                                                    "position", "rotation", "scale", "components", "children"};
+const std::set<std::string, std::less<>> objectKeys{
+    "id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
 
 std::string idText(const Json& id) {
     if (id.is_number_integer()) return std::to_string(id.get<long long>());
@@ -37,8 +37,10 @@ SceneBuilder::SceneBuilder(World& world, TemplateLibrary& templates, std::string
         plan(objects, pointer, -1); // a single hierarchy (a template)
         return;
     }
-    if (!objects.is_array()) fail(pointer, "expected an array of objects, got " + std::string(objects.type_name()));
-    for (size_t i = 0; i < objects.size(); ++i) plan(objects[i], pointer + "/" + std::to_string(i), -1);
+    if (!objects.is_array())
+        fail(pointer, "expected an array of objects, got " + std::string(objects.type_name()));
+    for (size_t i = 0; i < objects.size(); ++i)
+        plan(objects[i], pointer + "/" + std::to_string(i), -1);
 }
 
 SceneBuilder::~SceneBuilder() = default;
@@ -55,8 +57,10 @@ void SceneBuilder::plan(const Json& object, std::string pointer, int parent) {
     objects_.push_back({&object, pointer, parent});
     if (!object.contains("children")) return;
     const Json& children = object["children"];
-    if (!children.is_array()) fail(pointer + "/children", "expected an array, got " + std::string(children.type_name()));
-    for (size_t i = 0; i < children.size(); ++i) plan(children[i], pointer + "/children/" + std::to_string(i), index);
+    if (!children.is_array())
+        fail(pointer + "/children", "expected an array, got " + std::string(children.type_name()));
+    for (size_t i = 0; i < children.size(); ++i)
+        plan(children[i], pointer + "/children/" + std::to_string(i), index);
 }
 
 bool SceneBuilder::step(size_t budget) {
@@ -86,7 +90,8 @@ void SceneBuilder::createObject(PendingObject& pending) {
     const std::string& at = pending.pointer;
     auto readString = [&](const char* key, std::string fallback) {
         if (!json.contains(key)) return fallback;
-        if (!json[key].is_string()) fail(at + "/" + key, "expected a string, got " + std::string(json[key].type_name()));
+        if (!json[key].is_string())
+            fail(at + "/" + key, "expected a string, got " + std::string(json[key].type_name()));
         return json[key].get<std::string>();
     };
     auto readVector = [&](const char* key, Vec3 fallback) {
@@ -122,6 +127,7 @@ void SceneBuilder::createObject(PendingObject& pending) {
         if (id.empty()) fail(at + "/id", "expected an id (a number or a string)");
         if (byId_.contains(id)) fail(at + "/id", "id " + id + " is used twice");
         byId_[id] = &object;
+        object.setSceneId(id);
     }
 
     if (json.contains("components")) {
@@ -210,7 +216,9 @@ Prefab SceneBuilder::findPrefab(const std::string& reference) {
     return Prefab::fromObject(objectFor(reference));
 }
 
-std::vector<std::unique_ptr<GameObject>> SceneBuilder::takeRoots() { return std::move(roots_); }
+std::vector<std::unique_ptr<GameObject>> SceneBuilder::takeRoots() {
+    return std::move(roots_);
+}
 
 std::unique_ptr<GameObject> SceneBuilder::buildObject(World& world, TemplateLibrary& templates,
                                                       const std::string& file, const Json& object,
