@@ -43,6 +43,7 @@ nlohmann::json dumpScene(World& world) {
         {"time", clock.time()},
         {"timeScale", jsonNumber(clock.timeScale())},
         {"physicsStep", jsonNumber(clock.physicsStep())},
+        {"targetFrameRate", clock.targetFrameRate()},
         {"objects", std::move(objects)},
     };
 }

@@ -8,9 +8,15 @@ void Toggle::setIsOn(bool on) {
     if (isOn == on) return;
     isOn = on;
     if (on && group) {
+        // The group holds its toggles whether or not their panel is showing.
         ToggleGroup* mine = group.get();
-        for (Toggle* other : world().findObjectsOfType<Toggle>())
-            if (other != this && other->group.get() == mine && other->isOn) other->setIsOn(false);
+        std::vector<Ref<Toggle>> others;
+        world().forEachObject([&](GameObject& object) {
+            for (Toggle* other : object.getComponents<Toggle>())
+                if (other != this && other->group.get() == mine && other->isOn) others.emplace_back(other);
+        });
+        for (const Ref<Toggle>& other : others)
+            if (other) other->setIsOn(false);
     }
     invokeAll(onValueChanged);
 }
@@ -30,7 +36,9 @@ void Toggle::reflect(ClassBuilder<Toggle>& c) {
     c.field("onValueChanged", &Toggle::onValueChanged);
 }
 
-void ToggleGroup::reflect(ClassBuilder<ToggleGroup>& c) { c.field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+void ToggleGroup::reflect(ClassBuilder<ToggleGroup>& c) {
+    c.field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+}
 
 } // namespace engine
 
