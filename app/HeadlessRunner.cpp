@@ -3,6 +3,8 @@
 #include "DataDirectory.h"
 #include "Scenario.h"
 #include "level/LevelManager.h"
+#include "platform/app/Application.h"
+#include "platform/app/SystemLinks.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneDump.h"
@@ -18,6 +20,21 @@
 #include <optional>
 
 namespace app {
+namespace {
+
+// Installs a link opener for the run and puts the system one back afterwards.
+class LinkOpenerScope {
+public:
+    explicit LinkOpenerScope(engine::SystemLinks::Opener opener) {
+        engine::SystemLinks::setOpener(std::move(opener));
+    }
+    ~LinkOpenerScope() { engine::SystemLinks::setOpener({}); }
+    LinkOpenerScope(const LinkOpenerScope&) = delete;
+    LinkOpenerScope& operator=(const LinkOpenerScope&) = delete;
+};
+
+} // namespace
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,6 +133,12 @@ int HeadlessRunner::run(std::ostream& err) {
         frames = std::max<int64_t>(frames, 1);
     }
 
+    // Without a desktop to show it, an opened link is only written to the log.
+    const LinkOpenerScope links([](const std::string& url) {
+        Log::message("[link] " + url);
+        return true;
+    });
+
     double elapsed = 0.0;
     for (int64_t frame = 0; frame < frames; ++frame) {
         if (scenario) scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
@@ -123,6 +146,10 @@ int HeadlessRunner::run(std::ostream& err) {
         const float step = 1.f / static_cast<float>(fixedRate.value_or(frameRateOf(world)));
         world.tick(step);
         elapsed += step;
+        if (engine::Application::quitRequested()) {
+            Log::message("[application] quit");
+            break;
+        }
     }
     if (scenario && scenario->pendingCount() > 0)
         Log::warning("scenario: " + std::to_string(scenario->pendingCount()) +

@@ -144,6 +144,14 @@ TEST_F(ScenarioRunsTest, HelpShowsOnceAndOptionsAreKeptAcrossRuns) {
     EXPECT_EQ(dump["targetFrameRate"], 60);
 }
 
+TEST_F(ScenarioRunsTest, TheStoreLinksOpenThroughTheSystemAndQuitEndsTheRun) {
+    const Outcome run = play("Main Menu", "rate_and_quit.json", 5.0);
+    EXPECT_THAT(run.out, HasSubstr("[link] https://www.example.com/formshift/rate\n"));
+    EXPECT_THAT(run.out, HasSubstr("[link] https://www.example.com/formshift/more-games\n"));
+    EXPECT_THAT(run.out, HasSubstr("[application] quit\n"));
+    EXPECT_LT(dump["frameCount"].get<int>(), 30) << "the run stopped at the quit";
+}
+
 TEST_F(ScenarioRunsTest, HoldingQSlowsTheLevelToAQuarter) {
     play("1", "slow_motion.json", 0.5);
     EXPECT_EQ(dump["timeScale"], 0.25);

@@ -2,8 +2,18 @@
 
 namespace engine {
 
-enum class Ease { Linear, EaseInQuad, EaseOutQuad, EaseInOutQuad, EaseInSine, EaseOutSine, EaseInOutSine,
-                  EaseInExpo, EaseOutExpo, EaseInOutExpo };
+enum class Ease {
+    Linear,
+    EaseInQuad,
+    EaseOutQuad,
+    EaseInOutQuad,
+    EaseInSine,
+    EaseOutSine,
+    EaseInOutSine,
+    EaseInExpo,
+    EaseOutExpo,
+    EaseInOutExpo
+};
 
 // The eased value of t in 0..1.
 float applyEase(Ease ease, float t);

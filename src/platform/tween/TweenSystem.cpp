@@ -1,8 +1,10 @@
 #include "platform/tween/TweenSystem.h"
 
-#include <algorithm>
-
 #include "platform/core/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
 
 namespace engine {
 
@@ -14,7 +16,30 @@ void Tween::rotateTo(GameObject& object, const TweenOptions& options) {
     object.world().system<TweenSystem>().start(object, TweenSystem::Kind::Rotate, options);
 }
 
-void Tween::stop(GameObject& object) { object.world().system<TweenSystem>().stop(object); }
+void Tween::lookTo(GameObject& object, const TweenOptions& options) {
+    object.world().system<TweenSystem>().start(object, TweenSystem::Kind::Look, options);
+}
+
+void Tween::punchPosition(GameObject& object, const TweenOptions& options) {
+    object.world().system<TweenSystem>().start(object, TweenSystem::Kind::Punch, options);
+}
+
+void Tween::rotateUpdate(GameObject& object, const TweenOptions& options) {
+    if (!options.rotation) return;
+    Transform& t = object.transform();
+    const float dt = object.world().clock().deltaTime();
+    // An exponential approach: about 99 % of the way after `time` seconds.
+    const float fraction = options.time <= 0.f ? 1.f : 1.f - std::exp(-4.6f * dt / options.time);
+    const Quat target = quatFromEuler(*options.rotation);
+    if (options.islocal)
+        t.setLocalRotation(glm::slerp(t.localRotation(), target, fraction));
+    else
+        t.setRotation(glm::slerp(t.rotation(), target, fraction));
+}
+
+void Tween::stop(GameObject& object) {
+    object.world().system<TweenSystem>().stop(object);
+}
 
 bool Tween::isMoving(const GameObject& object) {
     return object.world().system<TweenSystem>().isRunning(object, TweenSystem::Kind::Move);
@@ -41,8 +66,23 @@ void TweenSystem::begin(Running& tween, GameObject& object) {
     const Transform& t = object.transform();
     tween.fromPosition = tween.options.islocal ? t.localPosition() : t.position();
     tween.fromRotation = tween.options.islocal ? t.localRotation() : t.rotation();
+    if (tween.kind == Kind::Look && tween.options.looktarget) {
+        const Quat world = lookRotation(*tween.options.looktarget - t.position());
+        const Transform* parent = t.parent();
+        tween.lookRotation =
+            tween.options.islocal && parent ? glm::inverse(parent->rotation()) * world : world;
+    }
     tween.begun = true;
 }
+
+namespace {
+// A decaying swing for punches: 0 at both ends, largest early on.
+float punch(float t) {
+    if (t <= 0.f || t >= 1.f) return 0.f;
+    constexpr float period = 0.3f;
+    return std::pow(2.f, -10.f * t) * std::sin(t * 2.f * glm::pi<float>() / period);
+}
+} // namespace
 
 void TweenSystem::apply(Running& tween, GameObject& object, float eased) {
     Transform& t = object.transform();
@@ -53,6 +93,12 @@ void TweenSystem::apply(Running& tween, GameObject& object, float eased) {
     } else if (tween.kind == Kind::Rotate && o.rotation) {
         const Quat r = glm::slerp(tween.fromRotation, quatFromEuler(*o.rotation), eased);
         o.islocal ? t.setLocalRotation(r) : t.setRotation(r);
+    } else if (tween.kind == Kind::Look && o.looktarget) {
+        const Quat r = glm::slerp(tween.fromRotation, tween.lookRotation, eased);
+        o.islocal ? t.setLocalRotation(r) : t.setRotation(r);
+    } else if (tween.kind == Kind::Punch && o.amount) {
+        const Vec3 p = tween.fromPosition + *o.amount * punch(eased);
+        o.islocal ? t.setLocalPosition(p) : t.setPosition(p);
     }
 }
 
@@ -69,8 +115,11 @@ void TweenSystem::advance(float deltaTime) {
         if (tween.elapsed < tween.options.delay) continue;
         if (!tween.begun) begin(tween, *object);
         const float duration = std::max(tween.options.time, 0.f);
-        const float progress = duration <= 0.f ? 1.f : std::min((tween.elapsed - tween.options.delay) / duration, 1.f);
-        apply(tween, *object, progress >= 1.f ? 1.f : applyEase(tween.options.easing, progress));
+        const float progress =
+            duration <= 0.f ? 1.f : std::min((tween.elapsed - tween.options.delay) / duration, 1.f);
+        // A punch swings on linear time; the others ease.
+        const float shaped = tween.kind == Kind::Punch ? progress : applyEase(tween.options.easing, progress);
+        apply(tween, *object, progress >= 1.f ? 1.f : shaped);
         if (progress >= 1.f) tween.ended = true;
     }
     std::erase_if(tweens_, [](const Running& t) { return t.ended; });

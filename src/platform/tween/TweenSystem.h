@@ -1,11 +1,11 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/tween/Tween.h"
+
+#include <vector>
 
 namespace engine {
 
@@ -14,7 +14,7 @@ class World;
 // Moves the running tweens once a frame, after the routines and before the late updates.
 class TweenSystem : public EngineSystem {
 public:
-    enum class Kind { Move, Rotate };
+    enum class Kind { Move, Rotate, Look, Punch };
 
     explicit TweenSystem(World&) {}
     void start(GameObject& object, Kind kind, const TweenOptions& options);
@@ -34,6 +34,7 @@ private:
         bool begun = false;
         Vec3 fromPosition{0.f};
         Quat fromRotation{identityRotation};
+        Quat lookRotation{identityRotation};
         bool ended = false;
     };
     static void begin(Running& tween, GameObject& object);
