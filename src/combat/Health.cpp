@@ -5,14 +5,13 @@
 
 namespace {
 constexpr float hitPanelSeconds = 0.5f;
+} // namespace
 
-// Leaves a copy of `prefab` where `at` stands.
-void leaveBehind(const engine::Prefab& prefab, const engine::Transform& at) {
+void Health::leaveBehind(const engine::Prefab& prefab, const engine::Transform& at) {
     engine::GameObject& copy = prefab.instantiate();
     copy.transform().setPosition(at.position());
     copy.transform().setRotation(at.rotation());
 }
-} // namespace
 
 void Health::onStart() { currentHealth = startingHealth; }
 

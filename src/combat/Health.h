@@ -32,6 +32,8 @@ public:
     engine::Routine hitPanelAnim(float time);
 
     static void reflect(engine::ClassBuilder<Health>& c);
+    // Leaves a copy of `prefab` where `at` stands (a replacement or an explosion at a death).
+    static void leaveBehind(const engine::Prefab& prefab, const engine::Transform& at);
 
 private:
     float calculateHealth() const { return currentHealth / maxHealth; }

@@ -1,5 +1,7 @@
 #include "combat/PlayerHealth.h"
 
+#include "combat/Health.h"
+
 #include "level/GameManager.h"
 #include "platform/core/World.h"
 #include "player/PlayerController.h"
@@ -27,13 +29,8 @@ void PlayerHealth::ChangePlayerHealth(float amount) {
 void PlayerHealth::Die() {
     dead = true;
     engine::Log::message("Die");
-    auto leaveBehind = [this](const engine::Prefab& prefab) {
-        engine::GameObject& copy = prefab.instantiate();
-        copy.transform().setPosition(transform().position());
-        copy.transform().setRotation(transform().rotation());
-    };
-    if (replaceWhenDead) leaveBehind(deadReplacement);
-    if (makeExplosion) leaveBehind(explosion);
+    if (replaceWhenDead) Health::leaveBehind(deadReplacement, transform());
+    if (makeExplosion) Health::leaveBehind(explosion, transform());
     if (isPlayer && deathCam) deathCam->setActive(true);
     engine::GameObject* root = &gameObject();
     while (root->parent()) root = root->parent();

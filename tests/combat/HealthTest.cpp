@@ -46,13 +46,7 @@ protected:
         world.tick(1.f / 30.f);
         log.clear();
     }
-    GameObject& object(const std::string& path) {
-        GameObject* found = nullptr;
-        world.forEachObject([&](GameObject& o) {
-            if (!found && o.path() == path) found = &o;
-        });
-        return *found;
-    }
+    GameObject& object(const std::string& path) { return objectAt(world, path); }
     Health& health(const std::string& path) { return *object(path).getComponent<Health>(); }
     Image& bar(int entry) { return *GameManager::instance->list.at(entry)->child(0).child(0).getComponent<Image>(); }
 

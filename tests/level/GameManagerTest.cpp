@@ -30,14 +30,7 @@ protected:
         if (auto* slowMotion = world.findObjectOfType<SlowMotion>()) slowMotion->enableSloMo = false;
         world.tick(1.f / 30.f);
     }
-    GameObject& object(const std::string& path) {
-        GameObject* found = nullptr;
-        world.forEachObject([&](GameObject& o) {
-            if (!found && o.path() == path) found = &o;
-        });
-        if (!found) throw std::runtime_error("no object " + path);
-        return *found;
-    }
+    GameObject& object(const std::string& path) { return objectAt(world, path); }
     GameManager& manager() { return *GameManager::instance; }
     // Full-screen advertisements put on screen so far (the banner aside).
     size_t fullScreenAdsShown() {

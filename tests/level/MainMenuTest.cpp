@@ -39,14 +39,7 @@ protected:
         world.scenes().loadNow("Main Menu");
         world.tick(1.f / 30.f);
     }
-    GameObject& object(const std::string& path) {
-        GameObject* found = nullptr;
-        world.forEachObject([&](GameObject& o) {
-            if (!found && o.path() == path) found = &o;
-        });
-        if (!found) throw std::runtime_error("no object " + path);
-        return *found;
-    }
+    GameObject& object(const std::string& path) { return objectAt(world, path); }
     void click(const std::string& path) { ASSERT_TRUE(world.system<UiSystem>().click(object(path))) << path; }
 
     TempDir dir;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <random>
+#include <stdexcept>
 
 namespace testing_support {
 
@@ -33,6 +34,15 @@ std::filesystem::path sourceDir() {
 void loadSceneText(engine::World& world, const std::string& json, const TempDir& dir) {
     const auto file = dir.write("scene.json", json);
     world.scenes().loadFileNow(file);
+}
+
+engine::GameObject& objectAt(engine::World& world, const std::string& path) {
+    engine::GameObject* found = nullptr;
+    world.forEachObject([&](engine::GameObject& o) {
+        if (!found && o.path() == path) found = &o;
+    });
+    if (!found) throw std::runtime_error("no object " + path);
+    return *found;
 }
 
 void runFrames(engine::World& world, int frames, float step) {

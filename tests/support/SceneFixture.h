@@ -25,6 +25,9 @@ std::filesystem::path sourceDir();
 // Loads scene JSON text into the world as the current scene; throws SceneError.
 void loadSceneText(engine::World& world, const std::string& json, const TempDir& dir);
 
+// The object at a slash-separated path from the scene root, active or not; throws if there is none.
+engine::GameObject& objectAt(engine::World& world, const std::string& path);
+
 // Runs `frames` frames of `step` seconds each.
 void runFrames(engine::World& world, int frames, float step = 1.f / 60.f);
 
