@@ -8,7 +8,7 @@
 namespace engine {
 
 class GameObject;
-class TemplateData;
+struct TemplateData;
 
 // Something scene objects can be copied from: a template file, or an object of the scene.
 // Copies get the whole hierarchy with components and field values; references inside the copied

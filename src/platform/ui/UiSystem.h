@@ -2,6 +2,7 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/Widget.h"
 
 #include <glm/vec2.hpp>
 #include <optional>
