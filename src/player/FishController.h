@@ -1,17 +1,62 @@
 #pragma once
 
+#include "platform/animation/Animator.h"
 #include "platform/core/Reflect.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ui/Button.h"
+#include "story/DialogueTrigger.h"
 
-// Steers the swimming form. (First cut: the steering itself is being built.)
+#include <vector>
+
+// Steers a form of the hero through the water by setting its body's velocity, keeps it below the
+// water line, arms the checker while it is under water, and holds the helicopter warning routines.
 class FishController : public engine::Behaviour {
 public:
+    // The last controller that passed its first frame.
+    static engine::Ref<FishController> instance;
+
+    std::vector<engine::Ref<engine::GameObject>> bubbles;
+    engine::Ref<engine::RigidBody> body;
+    float UpForce = 5.f; // rewritten every frame by the height rule
+    float ForwardForce = 5.f;
+    float DownForce = 5.f;
     bool speedUp = false;
     bool speedDown = false;
+    engine::Ref<engine::GameObject> camera;
+    engine::Ref<engine::Animator> FishAnimator;
+    bool isForward = false;   // unused
+    bool tiltback = false;    // unused
+    bool defaultState = true; // unused
+    engine::Ref<engine::GameObject> UpButton;
+    engine::Ref<engine::Button> helicopterButton;     // unused
+    engine::Ref<engine::Button> helicopterWarningBtn; // unused
+    bool warning = true;                              // unused
+    engine::Ref<DialogueTrigger> heliWarning;
+    engine::Ref<engine::GameObject> explo1;
+    engine::Ref<engine::GameObject> explo2;
+    engine::Ref<engine::GameObject> fish; // unused
+    int temp = 0;                         // HelicopterWarning calls so far
+    bool EndUp = false;                   // above the water line
 
     void SpeedUpTrue() { speedUp = true; }
     void SpeedUpFalse() { speedUp = false; }
     void SpeedDownTrue() { speedDown = true; }
     void SpeedDownFalse() { speedDown = false; }
+    void TransformHeli();
+    void HelicopterWarning();
+    engine::Routine DestroyHeli();
+
+    void onStart() override;
+    void onUpdate() override;
+    void onPhysicsStep() override;
+    void onCollision(engine::Collision& collision) override;
 
     static void reflect(engine::ClassBuilder<FishController>& c);
+
+private:
+    void turnToCameraHeading();
+    void turnToCameraLocalHeading();
+    // Replaces one component (0 x, 1 y, 2 z) of the body's velocity in the form's own axes.
+    void setLocalVelocity(int axis, float value);
+    void setCheckerArmed(bool armed);
 };

@@ -1,23 +1,299 @@
 #include "player/PlayerController.h"
 
+#include "camera/PlayerCamera.h"
+#include "level/GameManager.h"
+#include "level/UIManager.h"
+#include "platform/character/VehicleFollowCamera.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/tween/Tween.h"
+#include "player/FishController.h"
+#include "player/PlayerChecker.h"
+#include "world/SkyBoxChanger.h"
+
 engine::Ref<PlayerController> PlayerController::instance;
+
+namespace {
+constexpr float updatePeriod = 0.15f;
+constexpr float raycasterHeight = 2.f;
+constexpr float sweepSpeed = 700.f; // degrees per second of the frame the step runs in
+constexpr float sweepLimit = -2.f;
+constexpr float waterLine = 60.f;
+constexpr float checkerArmingHeight = 55.f;
+constexpr float fishDepth = 48.f;
+constexpr float warningSeconds = 5.f;
+constexpr float checkerPollSeconds = 0.1f;
+// Slider bands; compared in double so that 0.3f and 0.65f (just below 0.65) both choose the bee.
+constexpr double fishBandEnd = 0.3;
+constexpr double beeBandEnd = 0.65;
+// The camera targets among the hero's children.
+constexpr size_t personCameraChild = 0;
+constexpr size_t beeCameraChild = 2;
+constexpr size_t fishCameraChild = 3;
+
+// Shows `message`, and after the warning time ends the level and hides it again. Nothing withdraws
+// a warning once shown.
+engine::Routine endLevelAfterWarning(engine::Ref<engine::GameObject> message) {
+    message->setActive(true);
+    co_await engine::waitSeconds(warningSeconds);
+    GameManager::instance->isGameover = true;
+    message->setActive(false);
+}
+
+void setAll(const std::vector<engine::Ref<engine::GameObject>>& objects, bool active) {
+    for (const auto& object : objects)
+        object->setActive(active);
+}
+} // namespace
 
 engine::Ref<engine::GameObject> PlayerController::ActiveGameObject() const {
     if (player.empty()) return {};
     engine::Ref<engine::GameObject> result = player[0];
-    for (const auto& slot : player)
-        if (slot && slot->activeSelf()) result = slot;
+    for (const auto& form : player)
+        if (form && form->activeSelf()) result = form;
     return result;
 }
 
-void PlayerController::onCreate() { instance = this; }
+engine::GameObject* PlayerController::slot(int index) const {
+    if (index < 0 || index >= static_cast<int>(player.size())) return nullptr;
+    return player[index].get();
+}
+
+void PlayerController::onCreate() {
+    instance = this;
+}
+
+void PlayerController::onStart() {
+    enemies.clear();
+    for (engine::GameObject* enemy : world().findAllWithTag("Enemy"))
+        enemies.emplace_back(enemy);
+    invokeRepeating("UpdateModified", 0.f, updatePeriod);
+}
+
+void PlayerController::UpdateModified() {
+    engine::GameObject* person = slot(Person);
+    engine::GameObject* fish = slot(car);
+    engine::GameObject* bee = slot(Helicopter);
+    // A scene may give fewer slots than three (a level without the vehicles); missing ones are skipped.
+    auto place = [this](engine::GameObject* target, bool withRotation) {
+        if (!target) return;
+        target->transform().setPosition(PlayerPos);
+        if (withRotation) target->transform().setRotation(playerRot);
+    };
+    auto follow = [&](engine::GameObject* source, engine::GameObject* first, engine::GameObject* second,
+                      bool withRotation) {
+        if (!source || !source->activeInHierarchy()) return;
+        PlayerPos = source->transform().position();
+        if (withRotation) playerRot = source->transform().rotation();
+        place(first, withRotation);
+        place(second, withRotation);
+        if (raycaster) raycaster->setActive(true);
+    };
+    follow(person, fish, bee, true);
+    follow(fish, person, bee, true);
+    follow(bee, person, fish, false); // the bee's own heading stays its own
+
+    if (!raycaster) return;
+    engine::Transform& aim = raycaster->transform();
+    aim.setPosition({PlayerPos.x, PlayerPos.y + raycasterHeight, PlayerPos.z});
+    const engine::Ref<engine::GameObject> active = ActiveGameObject();
+    if (!active) return;
+    const engine::Vec3 own = aim.eulerAngles();
+    aim.setEulerAngles({own.x, active->transform().eulerAngles().y + UpDownValues(), own.z});
+}
+
+float PlayerController::UpDownValues() {
+    const float step = sweepSpeed * engine::Time::deltaTime();
+    float v = UpDownValue;
+    if (v <= 0.f && Up) {
+        v += step;
+        UpDownValue = v;
+        if (v > 0.f) Up = false;
+    } else if (v >= sweepLimit && !Up) {
+        v -= step;
+        UpDownValue = v;
+        if (v < sweepLimit) Up = true;
+    }
+    return v;
+}
+
+void PlayerController::ChangePlayer(int i) {
+    switch (i) {
+    case 2:
+        startRoutine(PersonToBee(), "PersonToBee");
+        break;
+    case 1:
+        startRoutine(PersonToFish(), "PersonToFish");
+        break;
+    case 0:
+        if (player.at(2)->activeSelf())
+            startRoutine(BeeToPerson(), "BeeToPerson");
+        else
+            startRoutine(CarToPerson(), "CarToPerson");
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayerController::SliderUnPressed() {
+    const double s = static_cast<double>(playerSlider->value);
+    if (s >= 0.0 && s < fishBandEnd) {
+        engine::Log::message(ActiveGameObject()->name());
+        playerSlider->setValue(0.f);
+        startRoutine(PersonToFish(), "PersonToFish");
+    } else if (s >= fishBandEnd && s < beeBandEnd) {
+        playerSlider->setValue(0.5f);
+        engine::GameObject& bee = *player.at(2);
+        if (bee.activeInHierarchy())
+            if (auto* controls = bee.getComponent<FishController>()) controls->SpeedUpFalse();
+        startRoutine(PersonToBee(), "PersonToBee");
+        UIManager::instance->UpButton->setActive(true);
+        // The bee is already out here, at the place the last form had.
+        if (ActiveGameObject()->transform().position().y < waterLine)
+            startRoutine(Heliwarning(), "Heliwarning");
+    } else if (s >= beeBandEnd && s <= 1.0) {
+        playerSlider->setValue(1.f);
+        ChangePlayer(0);
+        // The person comes out only after a second: this is the height of the form still in play.
+        if (ActiveGameObject()->transform().position().y < waterLine)
+            startRoutine(Robotwarning(), "Robotwarning");
+    }
+}
+
+void PlayerController::startWarning() {
+    startRoutine(warning(), "warning");
+}
+
+engine::Routine PlayerController::warning() {
+    return endLevelAfterWarning(WarningText);
+}
+engine::Routine PlayerController::Robotwarning() {
+    return endLevelAfterWarning(RobotWarning);
+}
+engine::Routine PlayerController::Heliwarning() {
+    return endLevelAfterWarning(HeliWarning);
+}
+
+void PlayerController::handCameraTo(size_t index) {
+    PlayerCamera& camera = *cam;
+    camera.target = &gameObject().child(index);
+    if (auto* vehicleCamera = camera.getComponent<engine::VehicleFollowCamera>())
+        vehicleCamera->setEnabled(false);
+    camera.setEnabled(true);
+}
+
+engine::Routine PlayerController::PersonToFish() {
+    player.at(0)->setActive(false);
+    player.at(1)->setActive(true);
+    player.at(2)->setActive(false);
+    UIManager::instance->FishControls();
+    CFPanel->setActive(false);
+    PlayerControls->setActive(false);
+    co_await engine::waitSeconds(1.5f);
+    engine::GameObject& fish = *player.at(1);
+    const engine::Vec3 at = fish.transform().position();
+    engine::Tween::moveTo(fish, {.position = engine::Vec3(at.x, fishDepth, at.z), .time = 0.8f});
+    PlayerControls->setActive(true);
+    CFPanel->setActive(true);
+    handCameraTo(fishCameraChild);
+    SkyBoxChanger::instance->gameObject().setActive(true);
+}
+
+engine::Routine PlayerController::PersonToBee() {
+    Bee->play("Bee");
+    player.at(0)->setActive(false);
+    player.at(1)->setActive(false);
+    player.at(2)->setActive(true);
+    UIManager::instance->HeliCopterControls();
+    setAll(ThirdPersonBeamGuns, false);
+    CFPanel->setActive(false);
+    PlayerControls->setActive(false);
+    co_await engine::waitSeconds(3.f);
+    PlayerControls->setActive(true);
+    CFPanel->setActive(true);
+    handCameraTo(beeCameraChild);
+    SkyBoxChanger::instance->gameObject().setActive(false);
+    startRoutine(turnOnPlayerChecker(), "turnOnPlayerChecker");
+}
+
+engine::Routine PlayerController::CarToPerson() {
+    if (auto* body = player.at(car)->getComponent<engine::RigidBody>()) body->setVelocity(engine::Vec3(0.f));
+    CarAnim->setTrigger("person");
+    CarAnim->play("fish animation 0");
+    UIManager::instance->PersonControls();
+    co_await engine::waitSeconds(1.f);
+    player.at(Person)->setActive(true);
+    player.at(car)->setActive(false);
+    player.at(Helicopter)->setActive(false);
+    handCameraTo(personCameraChild);
+}
+
+engine::Routine PlayerController::BeeToPerson() {
+    Bee->play("BeeToPerson");
+    UIManager::instance->PersonControls();
+    setAll(ThirdPersonBeamGuns, true);
+    CFPanel->setActive(false);
+    PlayerControls->setActive(false);
+    co_await engine::waitSeconds(1.f);
+    PlayerControls->setActive(true);
+    CFPanel->setActive(true);
+    player.at(Person)->setActive(true);
+    player.at(car)->setActive(false);
+    player.at(Helicopter)->setActive(false);
+    handCameraTo(personCameraChild);
+}
+
+engine::Routine PlayerController::turnOnPlayerChecker() {
+    co_await engine::waitSeconds(checkerPollSeconds);
+    if (player.at(Helicopter)->transform().position().y > checkerArmingHeight) {
+        PlayerChecker& checker = *PlayerChecker::instance;
+        if (auto* volume = checker.getComponent<engine::BoxCollider>()) volume->setEnabled(true);
+        checker.setEnabled(true);
+    } else {
+        startRoutine(turnOnPlayerChecker(), "turnOnPlayerChecker");
+    }
+}
 
 void PlayerController::reflect(engine::ClassBuilder<PlayerController>& c) {
     c.field("player", &PlayerController::player);
     c.field("raycaster", &PlayerController::raycaster);
+    c.field("cam", &PlayerController::cam);
+    c.field("enemyController", &PlayerController::enemyController);
+    c.field("enemies", &PlayerController::enemies);
+    c.field("CarAnim", &PlayerController::CarAnim);
+    c.field("PersonAnim", &PlayerController::PersonAnim);
+    c.field("Bee", &PlayerController::Bee);
+    c.field("CFPanel", &PlayerController::CFPanel);
+    c.field("PlayerControls", &PlayerController::PlayerControls);
+    c.field("ThirdPersonBeamGuns", &PlayerController::ThirdPersonBeamGuns);
+    c.field("playerSlider", &PlayerController::playerSlider);
+    c.field("WarningText", &PlayerController::WarningText);
+    c.field("RobotWarning", &PlayerController::RobotWarning);
+    c.field("HeliWarning", &PlayerController::HeliWarning);
     c.field("Person", &PlayerController::Person);
     c.field("car", &PlayerController::car);
     c.field("Helicopter", &PlayerController::Helicopter);
+    c.field("PlayerPos", &PlayerController::PlayerPos);
+    c.field("playerRot", &PlayerController::playerRot);
+    c.field("UpDownValue", &PlayerController::UpDownValue);
+    c.field("Up", &PlayerController::Up);
+    c.field("isPressed", &PlayerController::isPressed);
+    c.method("ChangePlayer", &PlayerController::ChangePlayer);
+    c.method("SliderUnPressed", &PlayerController::SliderUnPressed);
+    c.method("startWarning", &PlayerController::startWarning);
+    c.method("UpdateModified", &PlayerController::UpdateModified);
+    c.method("warning", &PlayerController::warning);
+    c.method("Robotwarning", &PlayerController::Robotwarning);
+    c.method("Heliwarning", &PlayerController::Heliwarning);
+    c.method("PersonToFish", &PlayerController::PersonToFish);
+    c.method("PersonToBee", &PlayerController::PersonToBee);
+    c.method("CarToPerson", &PlayerController::CarToPerson);
+    c.method("BeeToPerson", &PlayerController::BeeToPerson);
+    c.method("turnOnPlayerChecker", &PlayerController::turnOnPlayerChecker);
 }
 
 ENGINE_REGISTER(PlayerController)
