@@ -155,6 +155,22 @@ TEST_F(MainMenuTest, StoredFrameRatesSetTheirToggleOrNothing) {
     }
 }
 
+TEST_F(MainMenuTest, TheFormButtonsChangeTheDemonstrationCharacter) {
+    store.setInt("FirstTime", 100);
+    start();
+    click("Canvas/MainPanel/FormButtons/FishButton");
+    EXPECT_TRUE(object("DemoCharacter/Fish").activeSelf());
+    EXPECT_FALSE(object("DemoCharacter/Person").activeSelf());
+    runFrames(world, 60, 1.f / 30.f);
+    click("Canvas/MainPanel/FormButtons/BeeButton");
+    EXPECT_TRUE(object("DemoCharacter/Bee").activeSelf());
+    click("Canvas/MainPanel/FormButtons/PersonButton");
+    runFrames(world, 40, 1.f / 30.f);
+    EXPECT_TRUE(object("DemoCharacter/Person").activeSelf());
+    EXPECT_FALSE(object("DemoCharacter/Bee").activeSelf());
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
 TEST_F(MainMenuTest, ResettingProgressReturnsTheGameToAFirstStart) {
     store.setInt("LevelsUnlocked", 3);
     store.setInt("CurrLevel", 2);
