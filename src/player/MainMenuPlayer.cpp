@@ -10,85 +10,14 @@
 engine::Ref<MainMenuPlayer> MainMenuPlayer::instance;
 
 namespace {
-constexpr float updatePeriod = 0.15f;
-constexpr float raycasterHeight = 2.f;
-constexpr float sweepSpeed = 700.f; // degrees per second of the frame the step runs in
-constexpr float sweepLimit = -2.f;
 constexpr float checkerArmingHeight = 55.f;
 constexpr float checkerPollSeconds = 0.1f;
 // Instead of gliding to depth, the menu's fish is pushed down once.
 const engine::Vec3 fishPush{0.f, -900000.f, 0.f};
 } // namespace
 
-engine::Ref<engine::GameObject> MainMenuPlayer::ActiveGameObject() const {
-    if (player.empty()) return {};
-    engine::Ref<engine::GameObject> result = player[0];
-    for (const auto& form : player)
-        if (form && form->activeSelf()) result = form;
-    return result;
-}
-
-engine::GameObject* MainMenuPlayer::slot(int index) const {
-    if (index < 0 || index >= static_cast<int>(player.size())) return nullptr;
-    return player[index].get();
-}
-
 void MainMenuPlayer::onCreate() {
     instance = this;
-}
-
-void MainMenuPlayer::onStart() {
-    enemies.clear();
-    for (engine::GameObject* enemy : world().findAllWithTag("Enemy"))
-        enemies.emplace_back(enemy);
-    invokeRepeating("UpdateModified", 0.f, updatePeriod);
-}
-
-void MainMenuPlayer::UpdateModified() {
-    engine::GameObject* person = slot(Person);
-    engine::GameObject* fish = slot(car);
-    engine::GameObject* bee = slot(Helicopter);
-    auto place = [this](engine::GameObject* form, bool withRotation) {
-        if (!form) return;
-        form->transform().setPosition(PlayerPos);
-        if (withRotation) form->transform().setRotation(playerRot);
-    };
-    // Each check runs in turn, not as alternatives.
-    auto follow = [&](engine::GameObject* source, engine::GameObject* first, engine::GameObject* second,
-                      bool withRotation) {
-        if (!source || !source->activeInHierarchy()) return;
-        PlayerPos = source->transform().position();
-        if (withRotation) playerRot = source->transform().rotation();
-        place(first, withRotation);
-        place(second, withRotation);
-        if (raycaster) raycaster->setActive(true);
-    };
-    follow(person, fish, bee, true);
-    follow(fish, person, bee, true);
-    follow(bee, person, fish, false); // the bee's heading stays its own
-
-    if (!raycaster) return;
-    engine::Transform& aim = raycaster->transform();
-    aim.setPosition({PlayerPos.x, PlayerPos.y + raycasterHeight, PlayerPos.z});
-    const engine::Ref<engine::GameObject> active = ActiveGameObject();
-    if (!active) return;
-    const engine::Vec3 own = aim.eulerAngles();
-    aim.setEulerAngles({own.x, active->transform().eulerAngles().y + UpDownValues(), own.z});
-}
-
-float MainMenuPlayer::UpDownValues() {
-    const float step = sweepSpeed * engine::Time::deltaTime();
-    float v = UpDownValue;
-    if (v <= 0.f && Up) {
-        v += step;
-        UpDownValue = v;
-        if (v > 0.f) Up = false;
-    } else if (v >= sweepLimit && !Up) {
-        v -= step;
-        UpDownValue = v;
-        if (v < sweepLimit) Up = true;
-    }
-    return v;
 }
 
 void MainMenuPlayer::ChangePlayer(int i) {
@@ -159,26 +88,16 @@ engine::Routine MainMenuPlayer::turnOnPlayerChecker() {
 }
 
 void MainMenuPlayer::reflect(engine::ClassBuilder<MainMenuPlayer>& c) {
-    c.field("player", &MainMenuPlayer::player);
-    c.field("raycaster", &MainMenuPlayer::raycaster);
+    c.base<FormSlots>();
     c.field("cam", &MainMenuPlayer::cam);
     c.field("enemyController", &MainMenuPlayer::enemyController);
-    c.field("enemies", &MainMenuPlayer::enemies);
     c.field("CarAnim", &MainMenuPlayer::CarAnim);
     c.field("PersonAnim", &MainMenuPlayer::PersonAnim);
     c.field("Bee", &MainMenuPlayer::Bee);
     c.field("CFPanel", &MainMenuPlayer::CFPanel);
     c.field("PlayerControls", &MainMenuPlayer::PlayerControls);
     c.field("ThirdPersonBeamGuns", &MainMenuPlayer::ThirdPersonBeamGuns);
-    c.field("Person", &MainMenuPlayer::Person);
-    c.field("car", &MainMenuPlayer::car);
-    c.field("Helicopter", &MainMenuPlayer::Helicopter);
-    c.field("PlayerPos", &MainMenuPlayer::PlayerPos);
-    c.field("playerRot", &MainMenuPlayer::playerRot);
-    c.field("UpDownValue", &MainMenuPlayer::UpDownValue);
-    c.field("Up", &MainMenuPlayer::Up);
     c.method("ChangePlayer", &MainMenuPlayer::ChangePlayer);
-    c.method("UpdateModified", &MainMenuPlayer::UpdateModified);
     c.method("PersonToFish", &MainMenuPlayer::PersonToFish);
     c.method("PersonToBee", &MainMenuPlayer::PersonToBee);
     c.method("CarToPerson", &MainMenuPlayer::CarToPerson);

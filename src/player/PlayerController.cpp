@@ -17,10 +17,6 @@
 engine::Ref<PlayerController> PlayerController::instance;
 
 namespace {
-constexpr float updatePeriod = 0.15f;
-constexpr float raycasterHeight = 2.f;
-constexpr float sweepSpeed = 700.f; // degrees per second of the frame the step runs in
-constexpr float sweepLimit = -2.f;
 constexpr float waterLine = 60.f;
 constexpr float checkerArmingHeight = 55.f;
 constexpr float fishDepth = 48.f;
@@ -49,75 +45,8 @@ void setAll(const std::vector<engine::Ref<engine::GameObject>>& objects, bool ac
 }
 } // namespace
 
-engine::Ref<engine::GameObject> PlayerController::ActiveGameObject() const {
-    if (player.empty()) return {};
-    engine::Ref<engine::GameObject> result = player[0];
-    for (const auto& form : player)
-        if (form && form->activeSelf()) result = form;
-    return result;
-}
-
-engine::GameObject* PlayerController::slot(int index) const {
-    if (index < 0 || index >= static_cast<int>(player.size())) return nullptr;
-    return player[index].get();
-}
-
 void PlayerController::onCreate() {
     instance = this;
-}
-
-void PlayerController::onStart() {
-    enemies.clear();
-    for (engine::GameObject* enemy : world().findAllWithTag("Enemy"))
-        enemies.emplace_back(enemy);
-    invokeRepeating("UpdateModified", 0.f, updatePeriod);
-}
-
-void PlayerController::UpdateModified() {
-    engine::GameObject* person = slot(Person);
-    engine::GameObject* fish = slot(car);
-    engine::GameObject* bee = slot(Helicopter);
-    // A scene may give fewer slots than three (a level without the vehicles); missing ones are skipped.
-    auto place = [this](engine::GameObject* target, bool withRotation) {
-        if (!target) return;
-        target->transform().setPosition(PlayerPos);
-        if (withRotation) target->transform().setRotation(playerRot);
-    };
-    auto follow = [&](engine::GameObject* source, engine::GameObject* first, engine::GameObject* second,
-                      bool withRotation) {
-        if (!source || !source->activeInHierarchy()) return;
-        PlayerPos = source->transform().position();
-        if (withRotation) playerRot = source->transform().rotation();
-        place(first, withRotation);
-        place(second, withRotation);
-        if (raycaster) raycaster->setActive(true);
-    };
-    follow(person, fish, bee, true);
-    follow(fish, person, bee, true);
-    follow(bee, person, fish, false); // the bee's own heading stays its own
-
-    if (!raycaster) return;
-    engine::Transform& aim = raycaster->transform();
-    aim.setPosition({PlayerPos.x, PlayerPos.y + raycasterHeight, PlayerPos.z});
-    const engine::Ref<engine::GameObject> active = ActiveGameObject();
-    if (!active) return;
-    const engine::Vec3 own = aim.eulerAngles();
-    aim.setEulerAngles({own.x, active->transform().eulerAngles().y + UpDownValues(), own.z});
-}
-
-float PlayerController::UpDownValues() {
-    const float step = sweepSpeed * engine::Time::deltaTime();
-    float v = UpDownValue;
-    if (v <= 0.f && Up) {
-        v += step;
-        UpDownValue = v;
-        if (v > 0.f) Up = false;
-    } else if (v >= sweepLimit && !Up) {
-        v -= step;
-        UpDownValue = v;
-        if (v < sweepLimit) Up = true;
-    }
-    return v;
 }
 
 void PlayerController::ChangePlayer(int i) {
@@ -259,11 +188,9 @@ engine::Routine PlayerController::turnOnPlayerChecker() {
 }
 
 void PlayerController::reflect(engine::ClassBuilder<PlayerController>& c) {
-    c.field("player", &PlayerController::player);
-    c.field("raycaster", &PlayerController::raycaster);
+    c.base<FormSlots>();
     c.field("cam", &PlayerController::cam);
     c.field("enemyController", &PlayerController::enemyController);
-    c.field("enemies", &PlayerController::enemies);
     c.field("CarAnim", &PlayerController::CarAnim);
     c.field("PersonAnim", &PlayerController::PersonAnim);
     c.field("Bee", &PlayerController::Bee);
@@ -274,18 +201,10 @@ void PlayerController::reflect(engine::ClassBuilder<PlayerController>& c) {
     c.field("WarningText", &PlayerController::WarningText);
     c.field("RobotWarning", &PlayerController::RobotWarning);
     c.field("HeliWarning", &PlayerController::HeliWarning);
-    c.field("Person", &PlayerController::Person);
-    c.field("car", &PlayerController::car);
-    c.field("Helicopter", &PlayerController::Helicopter);
-    c.field("PlayerPos", &PlayerController::PlayerPos);
-    c.field("playerRot", &PlayerController::playerRot);
-    c.field("UpDownValue", &PlayerController::UpDownValue);
-    c.field("Up", &PlayerController::Up);
     c.field("isPressed", &PlayerController::isPressed);
     c.method("ChangePlayer", &PlayerController::ChangePlayer);
     c.method("SliderUnPressed", &PlayerController::SliderUnPressed);
     c.method("startWarning", &PlayerController::startWarning);
-    c.method("UpdateModified", &PlayerController::UpdateModified);
     c.method("warning", &PlayerController::warning);
     c.method("Robotwarning", &PlayerController::Robotwarning);
     c.method("Heliwarning", &PlayerController::Heliwarning);

@@ -3,6 +3,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Reflect.h"
 #include "platform/ui/Slider.h"
+#include "player/FormSlots.h"
 
 #include <vector>
 
@@ -11,15 +12,12 @@ class PlayerCamera;
 // The hero of a level: owns the three form objects, of which the active one is in play, keeps the
 // idle forms at its place, carries the aiming object, turns the form slider into changes of form and
 // runs the warnings that end the level when a form is taken in the wrong place.
-class PlayerController : public engine::Behaviour {
+class PlayerController : public FormSlots {
 public:
     static engine::Ref<PlayerController> instance;
 
-    std::vector<engine::Ref<engine::GameObject>> player; // slots: 0 person, 1 fish, 2 bee
-    engine::Ref<engine::GameObject> raycaster;
     engine::Ref<PlayerCamera> cam;
     engine::Ref<engine::Behaviour> enemyController; // the waypoint gunner; nothing reads it
-    std::vector<engine::Ref<engine::GameObject>> enemies;
     engine::Ref<engine::Animator> CarAnim;
     engine::Ref<engine::Animator> PersonAnim;
     engine::Ref<engine::Animator> Bee;
@@ -30,31 +28,17 @@ public:
     engine::Ref<engine::GameObject> WarningText;
     engine::Ref<engine::GameObject> RobotWarning;
     engine::Ref<engine::GameObject> HeliWarning;
-    int Person = 0;
-    int car = 1;
-    int Helicopter = 2;
-    engine::Vec3 PlayerPos{0.f};
-    engine::Quat playerRot{engine::identityRotation};
-    float UpDownValue = 0.f;
-    bool Up = true;
     bool isPressed = false;
-
-    // The form in play: the last slot whose own flag is on, or slot 0 when none is.
-    engine::Ref<engine::GameObject> ActiveGameObject() const;
 
     void ChangePlayer(int i);
     void SliderUnPressed();
     void startWarning();
 
     void onCreate() override;
-    void onStart() override;
 
     static void reflect(engine::ClassBuilder<PlayerController>& c);
 
 private:
-    void UpdateModified();
-    float UpDownValues();
-
     engine::Routine warning();
     engine::Routine Robotwarning();
     engine::Routine Heliwarning();
@@ -67,6 +51,4 @@ private:
 
     // Points the follow camera at child `index` of this object and makes it the camera in charge.
     void handCameraTo(size_t index);
-    // The object in slot `index`, or nullptr when the scene gives no such slot.
-    engine::GameObject* slot(int index) const;
 };
