@@ -29,10 +29,7 @@ public:
     static void reflect(engine::ClassBuilder<BeeController>& c);
 
 private:
-    void turnToCameraHeading();
-    void turnToCameraLocalHeading();
     // Replaces one component (0 x, 1 y, 2 z) of the body's velocity in the bee's own axes.
-    void setLocalVelocity(int axis, float value);
 
     bool isForward = false; // forward was held in the last step
 };

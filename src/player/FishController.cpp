@@ -6,6 +6,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
 #include "platform/tween/Tween.h"
+#include "player/CameraSteering.h"
 #include "player/PlayerChecker.h"
 #include "player/PlayerController.h"
 
@@ -14,7 +15,6 @@ engine::Ref<FishController> FishController::instance;
 namespace {
 constexpr float waterLine = 60.f;
 constexpr float climbSpeedUnderWater = 5.f;
-constexpr float turnTime = 1.f;
 constexpr float explosionGap = 1.f;
 } // namespace
 
@@ -24,27 +24,11 @@ void FishController::onStart() {
 }
 
 void FishController::onPhysicsStep() {
-    const float horizontal = engine::Input::getAxis("Horizontal");
-    const float vertical = engine::Input::getAxis("Vertical");
-    if (horizontal < 0.f) {
-        turnToCameraHeading();
-        setLocalVelocity(0, -ForwardForce);
-    }
-    if (horizontal > 0.f) {
-        turnToCameraHeading();
-        setLocalVelocity(0, ForwardForce);
-    }
-    if (vertical < 0.f) {
-        turnToCameraHeading();
-        setLocalVelocity(2, -ForwardForce);
-    }
-    if (vertical > 0.f) {
-        turnToCameraLocalHeading();
-        setLocalVelocity(2, ForwardForce);
-    }
-    if (speedUp) setLocalVelocity(1, UpForce);
+    engine::RigidBody& rigidBody = *body;
+    CameraSteering::steer(gameObject(), *camera, rigidBody, ForwardForce);
+    if (speedUp) CameraSteering::setLocalVelocity(gameObject(), rigidBody, 1, UpForce);
     // Written last, so holding both buttons goes down.
-    if (speedDown) setLocalVelocity(1, -DownForce);
+    if (speedDown) CameraSteering::setLocalVelocity(gameObject(), rigidBody, 1, -DownForce);
 }
 
 void FishController::onUpdate() {
@@ -97,27 +81,6 @@ engine::Routine FishController::DestroyHeli() {
     explo2->setActive(true);
     co_await engine::waitSeconds(explosionGap);
     GameManager::instance->isGameover = true;
-}
-
-void FishController::turnToCameraHeading() {
-    const engine::Vec3 own = transform().eulerAngles();
-    const engine::Vec3 view = camera->transform().eulerAngles();
-    engine::Tween::rotateUpdate(gameObject(),
-                                {.rotation = engine::Vec3(own.x, view.y, view.z), .time = turnTime});
-}
-
-void FishController::turnToCameraLocalHeading() {
-    const engine::Vec3 own = transform().localEulerAngles();
-    const engine::Vec3 view = camera->transform().localEulerAngles();
-    engine::Tween::rotateUpdate(gameObject(),
-                                {.rotation = engine::Vec3(own.x, view.y, view.z), .time = turnTime});
-}
-
-void FishController::setLocalVelocity(int axis, float value) {
-    engine::RigidBody& rigidBody = *body;
-    engine::Vec3 local = transform().inverseTransformDirection(rigidBody.velocity());
-    local[axis] = value;
-    rigidBody.setVelocity(transform().transformDirection(local));
 }
 
 void FishController::setCheckerArmed(bool armed) {

@@ -54,9 +54,6 @@ public:
     static void reflect(engine::ClassBuilder<FishController>& c);
 
 private:
-    void turnToCameraHeading();
-    void turnToCameraLocalHeading();
     // Replaces one component (0 x, 1 y, 2 z) of the body's velocity in the form's own axes.
-    void setLocalVelocity(int axis, float value);
     void setCheckerArmed(bool armed);
 };
