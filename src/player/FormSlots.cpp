@@ -77,6 +77,25 @@ float FormSlots::UpDownValues() {
     return v;
 }
 
+void FormSlots::ChangePlayer(int i) {
+    switch (i) {
+    case 2:
+        startRoutine(PersonToBee(), "PersonToBee");
+        break;
+    case 1:
+        startRoutine(PersonToFish(), "PersonToFish");
+        break;
+    case 0:
+        if (player.at(2)->activeSelf())
+            startRoutine(BeeToPerson(), "BeeToPerson");
+        else
+            startRoutine(CarToPerson(), "CarToPerson");
+        break;
+    default:
+        break;
+    }
+}
+
 void FormSlots::reflect(engine::ClassBuilder<FormSlots>& c) {
     c.field("player", &FormSlots::player);
     c.field("raycaster", &FormSlots::raycaster);
@@ -89,6 +108,7 @@ void FormSlots::reflect(engine::ClassBuilder<FormSlots>& c) {
     c.field("UpDownValue", &FormSlots::UpDownValue);
     c.field("Up", &FormSlots::Up);
     c.method("UpdateModified", &FormSlots::UpdateModified);
+    c.method("ChangePlayer", &FormSlots::ChangePlayer);
 }
 
 ENGINE_REGISTER(FormSlots)

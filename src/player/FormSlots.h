@@ -23,11 +23,21 @@ public:
     // The form in play: the last slot whose own flag is on, or slot 0 when none is.
     engine::Ref<engine::GameObject> ActiveGameObject() const;
 
+    // Starts the change to a form: 2 the bee, 1 the fish, 0 back to the person (from the bee when it is
+    // out, else from the fish); other codes do nothing.
+    void ChangePlayer(int i);
+
     void onStart() override;
 
     static void reflect(engine::ClassBuilder<FormSlots>& c);
 
 protected:
+    // The change sequences, each class's own.
+    virtual engine::Routine PersonToFish() = 0;
+    virtual engine::Routine PersonToBee() = 0;
+    virtual engine::Routine CarToPerson() = 0;
+    virtual engine::Routine BeeToPerson() = 0;
+
     void UpdateModified();
     float UpDownValues();
     // The object in slot `index`, or nullptr when the scene gives no such slot.

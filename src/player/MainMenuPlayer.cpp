@@ -20,25 +20,6 @@ void MainMenuPlayer::onCreate() {
     instance = this;
 }
 
-void MainMenuPlayer::ChangePlayer(int i) {
-    switch (i) {
-    case 2:
-        startRoutine(PersonToBee(), "PersonToBee");
-        break;
-    case 1:
-        startRoutine(PersonToFish(), "PersonToFish");
-        break;
-    case 0:
-        if (player.at(2)->activeSelf())
-            startRoutine(BeeToPerson(), "BeeToPerson");
-        else
-            startRoutine(CarToPerson(), "CarToPerson");
-        break;
-    default:
-        break;
-    }
-}
-
 engine::Routine MainMenuPlayer::PersonToFish() {
     player.at(0)->setActive(false);
     player.at(1)->setActive(true);
@@ -97,7 +78,6 @@ void MainMenuPlayer::reflect(engine::ClassBuilder<MainMenuPlayer>& c) {
     c.field("CFPanel", &MainMenuPlayer::CFPanel);
     c.field("PlayerControls", &MainMenuPlayer::PlayerControls);
     c.field("ThirdPersonBeamGuns", &MainMenuPlayer::ThirdPersonBeamGuns);
-    c.method("ChangePlayer", &MainMenuPlayer::ChangePlayer);
     c.method("PersonToFish", &MainMenuPlayer::PersonToFish);
     c.method("PersonToBee", &MainMenuPlayer::PersonToBee);
     c.method("CarToPerson", &MainMenuPlayer::CarToPerson);

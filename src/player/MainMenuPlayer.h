@@ -24,18 +24,15 @@ public:
     engine::Ref<engine::GameObject> PlayerControls;
     std::vector<engine::Ref<engine::GameObject>> ThirdPersonBeamGuns; // read by nothing here
 
-    // 2 the bee, 1 the fish, 0 back to the person (from the bee if it is out); anything else nothing.
-    void ChangePlayer(int i);
-
     void onCreate() override;
 
     static void reflect(engine::ClassBuilder<MainMenuPlayer>& c);
 
 private:
-    engine::Routine PersonToFish();
-    engine::Routine PersonToBee();
-    engine::Routine CarToPerson();
-    engine::Routine BeeToPerson();
+    engine::Routine PersonToFish() override;
+    engine::Routine PersonToBee() override;
+    engine::Routine CarToPerson() override;
+    engine::Routine BeeToPerson() override;
     // As in the level; nothing starts it in the main menu.
     engine::Routine turnOnPlayerChecker();
 };

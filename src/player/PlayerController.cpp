@@ -49,25 +49,6 @@ void PlayerController::onCreate() {
     instance = this;
 }
 
-void PlayerController::ChangePlayer(int i) {
-    switch (i) {
-    case 2:
-        startRoutine(PersonToBee(), "PersonToBee");
-        break;
-    case 1:
-        startRoutine(PersonToFish(), "PersonToFish");
-        break;
-    case 0:
-        if (player.at(2)->activeSelf())
-            startRoutine(BeeToPerson(), "BeeToPerson");
-        else
-            startRoutine(CarToPerson(), "CarToPerson");
-        break;
-    default:
-        break;
-    }
-}
-
 void PlayerController::SliderUnPressed() {
     const double s = static_cast<double>(playerSlider->value);
     if (s >= 0.0 && s < fishBandEnd) {
@@ -202,7 +183,6 @@ void PlayerController::reflect(engine::ClassBuilder<PlayerController>& c) {
     c.field("RobotWarning", &PlayerController::RobotWarning);
     c.field("HeliWarning", &PlayerController::HeliWarning);
     c.field("isPressed", &PlayerController::isPressed);
-    c.method("ChangePlayer", &PlayerController::ChangePlayer);
     c.method("SliderUnPressed", &PlayerController::SliderUnPressed);
     c.method("startWarning", &PlayerController::startWarning);
     c.method("warning", &PlayerController::warning);

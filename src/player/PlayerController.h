@@ -30,7 +30,6 @@ public:
     engine::Ref<engine::GameObject> HeliWarning;
     bool isPressed = false;
 
-    void ChangePlayer(int i);
     void SliderUnPressed();
     void startWarning();
 
@@ -43,10 +42,10 @@ private:
     engine::Routine Robotwarning();
     engine::Routine Heliwarning();
 
-    engine::Routine PersonToFish();
-    engine::Routine PersonToBee();
-    engine::Routine CarToPerson();
-    engine::Routine BeeToPerson();
+    engine::Routine PersonToFish() override;
+    engine::Routine PersonToBee() override;
+    engine::Routine CarToPerson() override;
+    engine::Routine BeeToPerson() override;
     engine::Routine turnOnPlayerChecker();
 
     // Points the follow camera at child `index` of this object and makes it the camera in charge.
