@@ -1,8 +1,12 @@
 #include "CommandLine.h"
 
+#include "DataDirectory.h"
 #include "DataRoot.h"
 #include "HeadlessRunner.h"
 #include "SettingsCommand.h"
+#ifdef FORMSHIFT_HAS_WINDOW
+#include "window/WindowedGame.h"
+#endif
 
 #include <charconv>
 #include <cmath>
@@ -16,6 +20,7 @@ constexpr double maximumSeconds = 1e6;
 
 constexpr const char* usage =
     "usage: formshift [--data-dir DIR]\n"
+    "       formshift --screenshot FILE [--frames N] [--data-dir DIR]\n"
     "       formshift --headless --scene SCENE [--level N] [--frames N | --seconds S] [--fps 30|60]\n"
     "                 [--data-dir DIR] [--scenario FILE] [--dump FILE]\n"
     "       formshift settings [--data-dir DIR] COMMAND ...   (see formshift settings --help)\n"
@@ -23,6 +28,10 @@ constexpr const char* usage =
     "\n"
     "Without arguments the game starts. With --headless it runs one scene without a window for a\n"
     "fixed number of frames and prints the debug log to standard output.\n"
+    "\n"
+    "window options:\n"
+    "  --screenshot FILE write the picture to FILE (PNG) after --frames frames (default 30), then end\n"
+    "  --frames N        with --screenshot: the frame to take it after\n"
     "\n"
     "headless options:\n"
     "  --scene SCENE     a build-list name, a build index, or a scene file (.json or a path)\n"
@@ -54,13 +63,19 @@ std::optional<double> parseNumber(const std::string& text) {
     return value;
 }
 
-const std::set<std::string, std::less<>> valueFlags{"--scene", "--level",    "--frames",   "--seconds",
-                                                    "--fps",   "--data-dir", "--scenario", "--dump"};
+const std::set<std::string, std::less<>> valueFlags{"--scene",    "--level", "--frames",
+                                                    "--seconds",  "--fps",   "--data-dir",
+                                                    "--scenario", "--dump",  "--screenshot"};
+
+// How many frames the window shows before a screenshot when --frames is not given.
+constexpr int defaultScreenshotFrames = 30;
 
 // Returns an empty string when `value` suits `flag` (and stores it), else what is wrong.
 std::string takeValue(const std::string& flag, const std::string& value, Options& options) {
-    if (flag == "--scene" || flag == "--data-dir" || flag == "--scenario" || flag == "--dump") {
+    if (flag == "--scene" || flag == "--data-dir" || flag == "--scenario" || flag == "--dump" ||
+        flag == "--screenshot") {
         if (value.empty()) return flag + " needs a non-empty value";
+        if (flag == "--screenshot") options.screenshot = value;
         if (flag == "--scene") options.scene = value;
         if (flag == "--data-dir") options.dataDir = value;
         if (flag == "--scenario") options.scenario = value;
@@ -130,12 +145,16 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             return failure(std::move(problem));
     }
     if (!headless) {
+        const bool screenshot = seen.contains("--screenshot");
         for (const std::string& flag : seen)
-            if (flag != "--data-dir") return failure(flag + " is only used with --headless");
+            if (flag != "--data-dir" && flag != "--screenshot" && !(screenshot && flag == "--frames"))
+                return failure(flag + " is only used with --headless");
+        if (screenshot && !options.frames) options.frames = defaultScreenshotFrames;
         options.mode = Mode::Play;
         return {options, {}};
     }
     options.mode = Mode::Headless;
+    if (seen.contains("--screenshot")) return failure("--screenshot is only used without --headless");
     if (options.scene.empty()) return failure("--headless needs --scene");
     if (options.frames && options.seconds) return failure("give --frames or --seconds, not both");
     return {options, {}};
@@ -155,12 +174,32 @@ int runCommandLine(const std::vector<std::string>& args, const char* argv0, std:
         return 0;
     case Mode::Settings:
         return runSettingsCommand(options.settingsArgs, out, err);
-    case Mode::Play:
-        // Until the window exists, playing runs the first scene of the build list for a while.
+    case Mode::Play: {
+#ifdef FORMSHIFT_HAS_WINDOW
+        WindowedGameOptions window;
+        window.dataRoot = findDataRoot(argv0);
+        window.dataDir = options.dataDir.empty() ? defaultDataDirectory() : options.dataDir;
+        window.screenshot = options.screenshot;
+        window.frames = options.frames;
+        if (const std::optional<int> code = WindowedGame(std::move(window)).run(err)) return *code;
+        if (!options.screenshot.empty()) {
+            err << "formshift: no screenshot without a window\n";
+            return 1;
+        }
+        err << "formshift: running the main menu (scene 0) headless for 10 seconds instead\n";
+#else
+        if (!options.screenshot.empty()) {
+            err << "formshift: this build has no window, so no screenshot\n";
+            return 1;
+        }
+        // Built without a window, playing runs the first scene of the build list for a while.
         err << "formshift: the windowed front end is not built yet; running the main menu (scene 0) headless "
                "for 10 seconds\n";
+#endif
         options.scene = "0";
+        options.frames.reset();
         break;
+    }
     case Mode::Headless:
         break;
     }

@@ -9,7 +9,7 @@
 namespace app {
 
 enum class Mode {
-    Play,     // no arguments: the game (headless on the main menu until the window exists)
+    Play,     // no arguments: the game in its window (headless on the main menu without one)
     Headless, // --headless: one scene for a fixed number of frames
     Settings, // `settings ...`: the saved-settings tool
     Help,     // --help
@@ -29,6 +29,8 @@ struct Options {
     std::filesystem::path dataDir;
     std::filesystem::path scenario;
     std::filesystem::path dump;
+    // Play mode: the PNG the window writes after `frames` frames.
+    std::filesystem::path screenshot;
     // The words after `settings`, for the settings tool.
     std::vector<std::string> settingsArgs;
 };

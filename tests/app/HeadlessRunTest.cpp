@@ -211,10 +211,12 @@ TEST_F(HeadlessRunTest, BuildListScenesComeFromTheDataRootByNameOrIndex) {
     }
 
     // Without arguments the game runs the first scene of the build list, with the default data directory.
-    const Outcome play = runBinary(dir, {}, {useRoot, "XDG_DATA_HOME=" + (dir.path() / "xdg").string()});
+    // With no display to open a window on (the variables are emptied so a desktop's window never opens
+    // here), the game says so and runs the main menu headless instead.
+    const Outcome play = runBinary(dir, {}, {useRoot, "XDG_DATA_HOME=" + (dir.path() / "xdg").string(), "DISPLAY=",
+                                             "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
     EXPECT_EQ(play.code, 0) << play.err;
-    EXPECT_EQ(play.err, "formshift: the windowed front end is not built yet; running the main menu (scene 0) "
-                        "headless for 10 seconds\n");
+    EXPECT_THAT(play.err, HasSubstr("running the main menu (scene 0) headless for 10 seconds"));
     EXPECT_EQ(play.out, "0\n");
     EXPECT_EQ(readText(dir.path() / "xdg" / "formshift" / "formshift.log"), "0\n");
 

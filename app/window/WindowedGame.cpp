@@ -1,0 +1,193 @@
+#include "WindowedGame.h"
+
+#include "InputMapper.h"
+#include "Renderer.h"
+#include "platform/app/Application.h"
+#include "platform/app/SystemLinks.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/InputState.h"
+#include "platform/scene/SceneError.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstdlib>
+#include <stb/stb_image_write.h>
+#include <string_view>
+#include <vector>
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Log;
+
+bool nonEmpty(const char* value) {
+    return value && *value;
+}
+
+// Owns SDL's video part, the window and its GL context, released in reverse order.
+class Window {
+public:
+    bool open(std::ostream& err) {
+        // Without a display SDL would fall back to drawing nowhere and the game would run unseen for ever;
+        // the offscreen driver is for screenshots and is only used when asked for by name.
+        const bool driverChosen = nonEmpty(std::getenv("SDL_VIDEODRIVER"));
+        if (!driverChosen && !nonEmpty(std::getenv("DISPLAY")) && !nonEmpty(std::getenv("WAYLAND_DISPLAY"))) {
+            err << "formshift: no display to open the window on (set DISPLAY, or SDL_VIDEODRIVER)\n";
+            return false;
+        }
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            err << "formshift: cannot start the video system: " << SDL_GetError() << '\n';
+            return false;
+        }
+        started_ = true;
+        const std::string_view driver = SDL_GetCurrentVideoDriver();
+        if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+            err << "formshift: no display to open the window on (set DISPLAY, or SDL_VIDEODRIVER)\n";
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window_ = SDL_CreateWindow("Formshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        if (!window_) {
+            err << "formshift: cannot open the window: " << SDL_GetError() << '\n';
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            err << "formshift: cannot create an OpenGL 3.3 context: " << SDL_GetError() << '\n';
+            return false;
+        }
+        // Vsync when the driver has it; the frame pacing below copes without.
+        SDL_GL_SetSwapInterval(1);
+        return true;
+    }
+    ~Window() {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (started_) SDL_Quit();
+    }
+    SDL_Window* get() const { return window_; }
+
+private:
+    bool started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+// The debug log goes to standard error and to formshift.log while the game runs.
+struct LogFile {
+    explicit LogFile(const fs::path& file) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        if (!Log::openFile(file)) Log::warning("cannot open the log file " + file.string());
+    }
+    ~LogFile() { Log::closeFile(); }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+};
+
+struct LinkOpener {
+    LinkOpener() {
+        engine::SystemLinks::setOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    }
+    ~LinkOpener() { engine::SystemLinks::setOpener({}); }
+    LinkOpener(const LinkOpener&) = delete;
+    LinkOpener& operator=(const LinkOpener&) = delete;
+};
+
+bool writeScreenshot(const fs::path& file, int width, int height, std::ostream& err) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows start at the bottom; PNG's at the top.
+    stbi_flip_vertically_on_write(1);
+    if (stbi_write_png(file.string().c_str(), width, height, 3, pixels.data(), width * 3) != 0) return true;
+    err << "formshift: cannot write the screenshot " << file.string() << '\n';
+    return false;
+}
+
+} // namespace
+
+std::optional<int> WindowedGame::run(std::ostream& err) {
+    Window window;
+    if (!window.open(err)) return std::nullopt;
+    Renderer renderer;
+    if (!renderer.ready()) {
+        err << "formshift: cannot build the shaders: " << renderer.problem() << '\n';
+        return std::nullopt;
+    }
+
+    const LogFile log(options_.dataDir / "formshift.log");
+    engine::SettingsStore store(options_.dataDir);
+    engine::World world(&store);
+    world.scenes().setDataRoot(options_.dataRoot);
+    InputMapper input(world);
+    int width = 1280, height = 720;
+    SDL_GetWindowSize(window.get(), &width, &height);
+    input.resized(width, height);
+    try {
+        world.scenes().loadNow(0);
+    } catch (const engine::SceneError& e) {
+        err << e.what() << '\n';
+        return 3;
+    }
+    const LinkOpener links;
+
+    int code = 0;
+    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    for (int frame = 0;; ++frame) {
+        if (options_.frames && frame >= *options_.frames) break;
+        bool open = true;
+        input.beginFrame();
+        for (SDL_Event event; SDL_PollEvent(&event);)
+            open = input.handle(event) && open;
+        if (!open) break;
+        input.endFrame();
+        SDL_ShowCursor(world.system<engine::InputState>().cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        world.tick(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(ticksPerSecond)));
+        last = now;
+
+        int drawW = 0, drawH = 0;
+        SDL_GL_GetDrawableSize(window.get(), &drawW, &drawH);
+        renderer.draw(world, drawW, drawH);
+        const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
+        if (lastFrame && !options_.screenshot.empty() &&
+            !writeScreenshot(options_.screenshot, drawW, drawH, err))
+            code = 1;
+        SDL_GL_SwapWindow(window.get());
+        if (engine::Application::quitRequested()) {
+            Log::message("[application] quit");
+            break;
+        }
+
+        // Vsync alone runs at the display's rate; the game asks for its own (30 or 60).
+        const int rate = std::max(world.clock().targetFrameRate(), 1);
+        const double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(ticksPerSecond);
+        const double wait = 1.0 / rate - spent;
+        if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+
+    // The game saves its settings when it quits.
+    if (!store.save()) {
+        err << "formshift: could not save the settings to " << store.path().string() << " (see the log)\n";
+        code = 1;
+    }
+    return code;
+}
+
+} // namespace app
