@@ -3,6 +3,7 @@
 // in the same process so the ratio is comparable from machine to machine; the summary at the end
 // prints it for one class and for four classes interleaved.
 
+#include "RatioReporter.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 
@@ -144,74 +145,20 @@ BENCHMARK(PlainVirtualLoop)->ArgName("classes")->Arg(1)->Arg(4)->Unit(benchmark:
 
 // Passes everything on to the usual display reporter and keeps the per-behaviour CPU time of every
 // run, so the ratios can be printed once all benchmarks are done.
-class RatioReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit RatioReporter(benchmark::BenchmarkReporter& display) : display_(display) {}
-
-    bool ReportContext(const Context& context) override { return display_.ReportContext(context); }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
-            const double nanoseconds = run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-            perBehaviourNs_[run.benchmark_name()].push_back(nanoseconds / behaviourCount);
-        }
-        display_.ReportRuns(runs);
-    }
-
-    void Finalize() override { display_.Finalize(); }
-
-    void printSummary(std::ostream& out) const {
-        out << "\nPer behaviour per frame (CPU time, median over repetitions, " << behaviourCount
-            << " behaviours):\n";
-        printRatio(out, "one class   ", 1);
-        printRatio(out, "four classes", 4);
-    }
-
-private:
-    // The median, so one disturbed repetition does not move the ratio; -1 when it was not run.
-    double median(const std::string& name) const {
-        const auto found = perBehaviourNs_.find(name);
-        if (found == perBehaviourNs_.end() || found->second.empty()) return -1.0;
-        std::vector<double> values = found->second;
-        std::sort(values.begin(), values.end());
-        const size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-    }
-
-    void printRatio(std::ostream& out, const char* label, int classes) const {
-        const std::string suffix = "/classes:" + std::to_string(classes);
-        const double engine = median("EngineTick" + suffix);
-        const double plain = median("PlainVirtualLoop" + suffix);
-        out << "  " << label << "  ";
-        if (engine < 0.0 || plain < 0.0) {
-            out << "not measured (filtered out or failed)\n";
-            return;
-        }
-        out << std::fixed << std::setprecision(2) << "engine " << engine << " ns   plain virtual loop "
-            << plain << " ns   ratio engine/baseline " << engine / plain << "\n";
-        out.unsetf(std::ios::floatfield);
-    }
-
-    benchmark::BenchmarkReporter& display_;
-    std::map<std::string, std::vector<double>> perBehaviourNs_;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Keep machine-readable output on standard output clean: the summary then goes to standard error.
-    bool consoleFormat = true;
-    for (int i = 1; i < argc; ++i) {
-        constexpr const char* flag = "--benchmark_format=";
-        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
-            consoleFormat = std::strcmp(argv[i] + std::strlen(flag), "console") == 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(*benchmark::CreateDefaultDisplayReporter());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary(consoleFormat ? std::cout : std::cerr);
-    benchmark::Shutdown();
-    return 0;
+    // Nanoseconds per behaviour per frame.
+    return runWithRatios(argc, argv, 1e9 / behaviourCount,
+                         [](const RatioReporter& ratios, std::ostream& out) {
+                             out << "\nPer behaviour per frame (CPU time, median over repetitions, "
+                                 << behaviourCount << " behaviours):\n";
+                             for (const auto& [label, classes] :
+                                  {std::pair{"one class     ", 1}, std::pair{"four classes  ", 4}}) {
+                                 const std::string suffix = "/classes:" + std::to_string(classes);
+                                 ratios.printRatio(out, label, "EngineTick" + suffix,
+                                                   "PlainVirtualLoop" + suffix, "ns", "plain virtual loop");
+                             }
+                         });
 }

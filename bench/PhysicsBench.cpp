@@ -3,6 +3,7 @@
 // engine::Physics / engine::World and through a hand-written Bullet world holding the same shapes at
 // the same places. Both run in the same process; the summary at the end prints the ratios.
 
+#include "RatioReporter.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -218,74 +219,18 @@ BENCHMARK(BulletStep)->Unit(benchmark::kMicrosecond);
 
 // Passes everything on to the usual display reporter and keeps the CPU time per iteration of
 // every run, so the ratios can be printed once all benchmarks are done.
-class RatioReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit RatioReporter(benchmark::BenchmarkReporter& display) : display_(display) {}
-
-    bool ReportContext(const Context& context) override { return display_.ReportContext(context); }
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
-            microseconds_[run.benchmark_name()].push_back(run.cpu_accumulated_time * 1e6 /
-                                                          static_cast<double>(run.iterations));
-        }
-        display_.ReportRuns(runs);
-    }
-
-    void Finalize() override { display_.Finalize(); }
-
-    void printSummary(std::ostream& out) const {
-        out << "\nCPU time per call (median over repetitions), engine layer against raw Bullet:\n";
-        printRatio(out, "closest-hit ray, 1,000 static boxes        ", "EngineRaycast", "BulletRaycast");
-        printRatio(out, "one step, 1,000 boxes and 100 spheres      ", "EngineStep", "BulletStep");
-        out << "  of " << rayCount << " rays, " << engineHits << " hit through the engine and " << bulletHits
-            << " in raw Bullet" << (engineHits == bulletHits ? "\n" : "  (they should agree)\n");
-    }
-
-private:
-    double median(const std::string& name) const {
-        const auto found = microseconds_.find(name);
-        if (found == microseconds_.end() || found->second.empty()) return -1.0;
-        std::vector<double> values = found->second;
-        std::sort(values.begin(), values.end());
-        const size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-    }
-
-    void printRatio(std::ostream& out, const char* label, const char* engineName,
-                    const char* bulletName) const {
-        const double engine = median(engineName);
-        const double bullet = median(bulletName);
-        out << "  " << label;
-        if (engine < 0.0 || bullet < 0.0) {
-            out << "not measured (filtered out or failed)\n";
-            return;
-        }
-        out << std::fixed << std::setprecision(2) << "engine " << engine << " us   Bullet " << bullet
-            << " us   ratio engine/baseline " << engine / bullet << "\n";
-        out.unsetf(std::ios::floatfield);
-    }
-
-    benchmark::BenchmarkReporter& display_;
-    std::map<std::string, std::vector<double>> microseconds_;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Keep machine-readable output on standard output clean: the summary then goes to standard error.
-    bool consoleFormat = true;
-    for (int i = 1; i < argc; ++i) {
-        constexpr const char* flag = "--benchmark_format=";
-        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
-            consoleFormat = std::strcmp(argv[i] + std::strlen(flag), "console") == 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(*benchmark::CreateDefaultDisplayReporter());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary(consoleFormat ? std::cout : std::cerr);
-    benchmark::Shutdown();
-    return 0;
+    // Microseconds per call.
+    return runWithRatios(argc, argv, 1e6, [](const RatioReporter& ratios, std::ostream& out) {
+        out << "\nCPU time per call (median over repetitions), engine layer against raw Bullet:\n";
+        ratios.printRatio(out, "closest-hit ray, 1,000 static boxes        ", "EngineRaycast",
+                          "BulletRaycast", "us", "Bullet");
+        ratios.printRatio(out, "one step, 1,000 boxes and 100 spheres      ", "EngineStep", "BulletStep",
+                          "us", "Bullet");
+        out << "  of " << rayCount << " rays, " << engineHits << " hit through the engine and " << bulletHits
+            << " in raw Bullet" << (engineHits == bulletHits ? "\n" : "  (they should agree)\n");
+    });
 }

@@ -39,14 +39,14 @@ void FishController::onUpdate() {
             bubble->setActive(false);
         UpForce = 0.f;
         EndUp = true;
-        setCheckerArmed(false);
+        PlayerChecker::instance->setArmed(false);
     } else {
         UpButton->setActive(true);
         for (const auto& bubble : bubbles)
             bubble->setActive(true);
         EndUp = false;
         UpForce = climbSpeedUnderWater;
-        setCheckerArmed(true);
+        PlayerChecker::instance->setArmed(true);
     }
 }
 
@@ -81,12 +81,6 @@ engine::Routine FishController::DestroyHeli() {
     explo2->setActive(true);
     co_await engine::waitSeconds(explosionGap);
     GameManager::instance->isGameover = true;
-}
-
-void FishController::setCheckerArmed(bool armed) {
-    PlayerChecker& checker = *PlayerChecker::instance;
-    checker.setEnabled(armed);
-    engine::Ref<engine::BoxCollider>(checker.getComponent<engine::BoxCollider>())->setEnabled(armed);
 }
 
 void FishController::reflect(engine::ClassBuilder<FishController>& c) {

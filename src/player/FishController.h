@@ -54,6 +54,4 @@ public:
     static void reflect(engine::ClassBuilder<FishController>& c);
 
 private:
-    // Replaces one component (0 x, 1 y, 2 z) of the body's velocity in the form's own axes.
-    void setCheckerArmed(bool armed);
 };

@@ -2,20 +2,32 @@
 
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "player/PlayerChecker.h"
 
 namespace {
 constexpr float updatePeriod = 0.15f;
 constexpr float raycasterHeight = 2.f;
 constexpr float sweepSpeed = 700.f; // degrees per second of the frame the step runs in
 constexpr float sweepLimit = -2.f;
+constexpr float checkerArmingHeight = 55.f;
+constexpr float checkerPollSeconds = 0.1f;
 } // namespace
 
-engine::Ref<engine::GameObject> FormSlots::ActiveGameObject() const {
-    if (player.empty()) return {};
-    engine::Ref<engine::GameObject> result = player[0];
-    for (const auto& form : player)
+engine::Ref<engine::GameObject>
+FormSlots::formInPlay(const std::vector<engine::Ref<engine::GameObject>>& slots) {
+    if (slots.empty()) return {};
+    engine::Ref<engine::GameObject> result = slots[0];
+    for (const auto& form : slots)
         if (form && form->activeSelf()) result = form;
     return result;
+}
+
+engine::Routine FormSlots::turnOnPlayerChecker() {
+    co_await engine::waitSeconds(checkerPollSeconds);
+    if (player.at(Helicopter)->transform().position().y > checkerArmingHeight)
+        PlayerChecker::instance->setArmed(true);
+    else
+        startRoutine(turnOnPlayerChecker(), "turnOnPlayerChecker");
 }
 
 engine::GameObject* FormSlots::slot(int index) const {
@@ -109,6 +121,7 @@ void FormSlots::reflect(engine::ClassBuilder<FormSlots>& c) {
     c.field("Up", &FormSlots::Up);
     c.method("UpdateModified", &FormSlots::UpdateModified);
     c.method("ChangePlayer", &FormSlots::ChangePlayer);
+    c.method("turnOnPlayerChecker", &FormSlots::turnOnPlayerChecker);
 }
 
 ENGINE_REGISTER(FormSlots)

@@ -21,7 +21,9 @@ public:
     bool Up = true;
 
     // The form in play: the last slot whose own flag is on, or slot 0 when none is.
-    engine::Ref<engine::GameObject> ActiveGameObject() const;
+    engine::Ref<engine::GameObject> ActiveGameObject() const { return formInPlay(player); }
+    static engine::Ref<engine::GameObject>
+    formInPlay(const std::vector<engine::Ref<engine::GameObject>>& slots);
 
     // Starts the change to a form: 2 the bee, 1 the fish, 0 back to the person (from the bee when it is
     // out, else from the fish); other codes do nothing.
@@ -39,6 +41,8 @@ protected:
     virtual engine::Routine BeeToPerson() = 0;
 
     void UpdateModified();
+    // Polls every 0.1 s until the bee's slot is above 55, then arms the checker.
+    engine::Routine turnOnPlayerChecker();
     float UpDownValues();
     // The object in slot `index`, or nullptr when the scene gives no such slot.
     engine::GameObject* slot(int index) const;

@@ -10,8 +10,6 @@
 engine::Ref<MainMenuPlayer> MainMenuPlayer::instance;
 
 namespace {
-constexpr float checkerArmingHeight = 55.f;
-constexpr float checkerPollSeconds = 0.1f;
 // Instead of gliding to depth, the menu's fish is pushed down once.
 const engine::Vec3 fishPush{0.f, -900000.f, 0.f};
 } // namespace
@@ -57,17 +55,6 @@ engine::Routine MainMenuPlayer::BeeToPerson() {
     player.at(Helicopter)->setActive(false);
 }
 
-engine::Routine MainMenuPlayer::turnOnPlayerChecker() {
-    co_await engine::waitSeconds(checkerPollSeconds);
-    if (player.at(Helicopter)->transform().position().y > checkerArmingHeight) {
-        PlayerChecker& checker = *PlayerChecker::instance;
-        if (auto* volume = checker.getComponent<engine::BoxCollider>()) volume->setEnabled(true);
-        checker.setEnabled(true);
-    } else {
-        startRoutine(turnOnPlayerChecker(), "turnOnPlayerChecker");
-    }
-}
-
 void MainMenuPlayer::reflect(engine::ClassBuilder<MainMenuPlayer>& c) {
     c.base<FormSlots>();
     c.field("cam", &MainMenuPlayer::cam);
@@ -82,7 +69,6 @@ void MainMenuPlayer::reflect(engine::ClassBuilder<MainMenuPlayer>& c) {
     c.method("PersonToBee", &MainMenuPlayer::PersonToBee);
     c.method("CarToPerson", &MainMenuPlayer::CarToPerson);
     c.method("BeeToPerson", &MainMenuPlayer::BeeToPerson);
-    c.method("turnOnPlayerChecker", &MainMenuPlayer::turnOnPlayerChecker);
 }
 
 ENGINE_REGISTER(MainMenuPlayer)

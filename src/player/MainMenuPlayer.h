@@ -33,6 +33,4 @@ private:
     engine::Routine PersonToBee() override;
     engine::Routine CarToPerson() override;
     engine::Routine BeeToPerson() override;
-    // As in the level; nothing starts it in the main menu.
-    engine::Routine turnOnPlayerChecker();
 };

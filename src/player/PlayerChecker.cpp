@@ -2,8 +2,10 @@
 
 #include "level/GameManager.h"
 #include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "player/FormSlots.h"
 
 engine::Ref<PlayerChecker> PlayerChecker::instance;
 
@@ -13,11 +15,12 @@ constexpr float holdUpDelay = 2.f;
 } // namespace
 
 engine::Ref<engine::GameObject> PlayerChecker::ActiveGameObject() const {
-    if (player.empty()) return {};
-    engine::Ref<engine::GameObject> result = player[0];
-    for (const auto& form : player)
-        if (form && form->activeSelf()) result = form;
-    return result;
+    return FormSlots::formInPlay(player);
+}
+
+void PlayerChecker::setArmed(bool armed) {
+    if (auto* volume = getComponent<engine::BoxCollider>()) volume->setEnabled(armed);
+    setEnabled(armed);
 }
 
 // Published at creation (still before the first frame): a checker that the scene leaves disarmed is

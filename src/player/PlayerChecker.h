@@ -15,6 +15,9 @@ public:
     // Computed like PlayerController's; nothing reads it.
     engine::Ref<engine::GameObject> ActiveGameObject() const;
 
+    // Switches the component and its object's box collider together, as arming always does.
+    void setArmed(bool armed);
+
     void onCreate() override;
     void onTriggerEntered(engine::Collider& other) override;
 

@@ -18,10 +18,8 @@ engine::Ref<PlayerController> PlayerController::instance;
 
 namespace {
 constexpr float waterLine = 60.f;
-constexpr float checkerArmingHeight = 55.f;
 constexpr float fishDepth = 48.f;
 constexpr float warningSeconds = 5.f;
-constexpr float checkerPollSeconds = 0.1f;
 // Slider bands; compared in double so that 0.3f and 0.65f (just below 0.65) both choose the bee.
 constexpr double fishBandEnd = 0.3;
 constexpr double beeBandEnd = 0.65;
@@ -157,17 +155,6 @@ engine::Routine PlayerController::BeeToPerson() {
     handCameraTo(personCameraChild);
 }
 
-engine::Routine PlayerController::turnOnPlayerChecker() {
-    co_await engine::waitSeconds(checkerPollSeconds);
-    if (player.at(Helicopter)->transform().position().y > checkerArmingHeight) {
-        PlayerChecker& checker = *PlayerChecker::instance;
-        if (auto* volume = checker.getComponent<engine::BoxCollider>()) volume->setEnabled(true);
-        checker.setEnabled(true);
-    } else {
-        startRoutine(turnOnPlayerChecker(), "turnOnPlayerChecker");
-    }
-}
-
 void PlayerController::reflect(engine::ClassBuilder<PlayerController>& c) {
     c.base<FormSlots>();
     c.field("cam", &PlayerController::cam);
@@ -192,7 +179,6 @@ void PlayerController::reflect(engine::ClassBuilder<PlayerController>& c) {
     c.method("PersonToBee", &PlayerController::PersonToBee);
     c.method("CarToPerson", &PlayerController::CarToPerson);
     c.method("BeeToPerson", &PlayerController::BeeToPerson);
-    c.method("turnOnPlayerChecker", &PlayerController::turnOnPlayerChecker);
 }
 
 ENGINE_REGISTER(PlayerController)

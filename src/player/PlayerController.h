@@ -46,7 +46,6 @@ private:
     engine::Routine PersonToBee() override;
     engine::Routine CarToPerson() override;
     engine::Routine BeeToPerson() override;
-    engine::Routine turnOnPlayerChecker();
 
     // Points the follow camera at child `index` of this object and makes it the camera in charge.
     void handCameraTo(size_t index);

@@ -1,19 +1,17 @@
 #include "platform/core/MathBlocks.h"
 
 #include "platform/core/World.h"
+#include "support/VectorExpect.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 using namespace engine;
+using testing_support::expectNear;
 
 namespace {
 
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+constexpr float tight = 1e-4f;
 
 TEST(MathBlocksTest, SmoothDampSettlesOnTheTargetWithoutPassingIt) {
     // Small steps, steps longer than the smoothing time, from above and from below.
@@ -76,8 +74,8 @@ TEST(MathBlocksTest, VectorSmoothDampStopsAtTheTargetAndTakesTheWorldsFrameTime)
         value = smoothDamp(value, Vec3(1.f, 2.f, -2.f), velocity, 0.05f); // dt 0.1 s: long steps
         EXPECT_LE(glm::length(value), 3.f + 1e-5f);
     }
-    expectNear(value, {1.f, 2.f, -2.f});
-    expectNear(velocity, Vec3(0.f));
+    expectNear(value, {1.f, 2.f, -2.f}, tight);
+    expectNear(velocity, Vec3(0.f), tight);
 }
 
 TEST(MathBlocksTest, SmoothDampAngleGoesTheShortWayRound) {
@@ -134,17 +132,17 @@ TEST(MathBlocksTest, MoveTowardsNeverOvershoots) {
     EXPECT_FLOAT_EQ(moveTowards(0.f, 10.f, 3.f), 3.f);
     EXPECT_FLOAT_EQ(moveTowards(0.f, -10.f, 3.f), -3.f);
     EXPECT_FLOAT_EQ(moveTowards(9.f, 10.f, 3.f), 10.f);
-    expectNear(moveTowards(Vec3(0.f), Vec3(3.f, 4.f, 0.f), 2.5f), {1.5f, 2.f, 0.f});
-    expectNear(moveTowards(Vec3(0.f), Vec3(3.f, 4.f, 0.f), 6.f), {3.f, 4.f, 0.f});
+    expectNear(moveTowards(Vec3(0.f), Vec3(3.f, 4.f, 0.f), 2.5f), {1.5f, 2.f, 0.f}, tight);
+    expectNear(moveTowards(Vec3(0.f), Vec3(3.f, 4.f, 0.f), 6.f), {3.f, 4.f, 0.f}, tight);
 }
 
 TEST(MathBlocksTest, RotationFromAnglesRollsThenPitchesThenYaws) {
-    expectNear(rotationFromAngles(0.f, 90.f, 0.f) * axes::forward, axes::right);
-    expectNear(rotationFromAngles(30.f, 0.f, 0.f) * axes::forward, {0.f, -0.5f, std::sqrt(3.f) / 2.f});
+    expectNear(rotationFromAngles(0.f, 90.f, 0.f) * axes::forward, axes::right, tight);
+    expectNear(rotationFromAngles(30.f, 0.f, 0.f) * axes::forward, {0.f, -0.5f, std::sqrt(3.f) / 2.f}, tight);
     // Pitch before yaw: the right axis ends up along -z, not along +y.
-    expectNear(rotationFromAngles(90.f, 90.f, 0.f) * axes::right, {0.f, 0.f, -1.f});
+    expectNear(rotationFromAngles(90.f, 90.f, 0.f) * axes::right, {0.f, 0.f, -1.f}, tight);
     // Roll before pitch: the roll turns the up axis about the original forward.
-    expectNear(rotationFromAngles(0.f, 0.f, 90.f) * axes::up, {-1.f, 0.f, 0.f});
+    expectNear(rotationFromAngles(0.f, 0.f, 90.f) * axes::up, {-1.f, 0.f, 0.f}, tight);
     const Vec3 angles{12.f, -40.f, 7.f};
     const Quat q = rotationFromAngles(angles);
     EXPECT_NEAR(std::abs(glm::dot(q, quatFromEuler(angles))), 1.f, 1e-6f);

@@ -1,16 +1,12 @@
+#include "platform/core/World.h"
+#include "support/VectorExpect.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/core/World.h"
-
 using namespace engine;
+using testing_support::expectNear;
 
 namespace {
-
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 TEST(TransformTest, EulerAnglesFollowTheLeftHandedYUpConvention) {
     struct Case {
@@ -18,9 +14,9 @@ TEST(TransformTest, EulerAnglesFollowTheLeftHandedYUpConvention) {
         Vec3 forward;
     };
     const Case cases[] = {
-        {{0, 90, 0}, {1, 0, 0}},       // yaw right turns forward to +x
-        {{90, 0, 0}, {0, -1, 0}},      // positive pitch looks down
-        {{0, 0, 90}, {0, 0, 1}},       // roll keeps forward
+        {{0, 90, 0}, {1, 0, 0}},  // yaw right turns forward to +x
+        {{90, 0, 0}, {0, -1, 0}}, // positive pitch looks down
+        {{0, 0, 90}, {0, 0, 1}},  // roll keeps forward
         {{30, 45, 0}, {0.6124f, -0.5f, 0.6124f}},
     };
     for (const Case& c : cases) {
@@ -67,7 +63,7 @@ TEST(TransformTest, MoveTurnAndLookAt) {
     World world;
     Transform& t = world.createObject("mover").transform();
     t.setEulerAngles({0, 90, 0});
-    t.translate({0, 0, 2});               // own forward is +x
+    t.translate({0, 0, 2}); // own forward is +x
     expectNear(t.position(), {2, 0, 0});
     t.translate({0, 0, 2}, Space::World);
     expectNear(t.position(), {2, 0, 2});

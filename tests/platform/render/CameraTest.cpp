@@ -9,23 +9,19 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widget.h"
 #include "support/SceneFixture.h"
+#include "support/VectorExpect.h"
 
 #include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace engine;
+using testing_support::expectNear;
 using namespace testing_support;
 
 namespace {
 
 const float tan30 = std::tan(glm::radians(30.f));
-
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 class CameraTest : public ::testing::Test {
 protected:
