@@ -3,9 +3,13 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneError.h"
 #include "platform/scene/TemplateLibrary.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <set>
 
 namespace engine {
@@ -13,6 +17,25 @@ namespace {
 
 const std::set<std::string, std::less<>> objectKeys{
     "id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
+
+// Included files nest at most this deep (a file including itself is refused before that).
+constexpr size_t maxIncludeDepth = 16;
+
+// "level/harbour": letters, digits, '_', '-', '.', and '/' between names; never absolute or "..".
+bool isIncludeName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+                return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 std::string idText(const Json& id) {
     if (id.is_number_integer()) return std::to_string(id.get<long long>());
@@ -33,20 +56,64 @@ std::pair<std::string, std::string> splitReference(const std::string& reference)
 SceneBuilder::SceneBuilder(World& world, TemplateLibrary& templates, std::string file, const Json& objects,
                            std::string pointer)
     : world_(world), templates_(templates), file_(std::move(file)) {
+    includeStack_.push_back(std::filesystem::weakly_canonical(file_).string());
     if (objects.is_object()) {
         plan(objects, pointer, -1); // a single hierarchy (a template)
         return;
     }
-    if (!objects.is_array())
-        fail(pointer, "expected an array of objects, got " + std::string(objects.type_name()));
-    for (size_t i = 0; i < objects.size(); ++i)
-        plan(objects[i], pointer + "/" + std::to_string(i), -1);
+    planList(objects, pointer, -1);
 }
 
 SceneBuilder::~SceneBuilder() = default;
 
 void SceneBuilder::fail(const std::string& pointer, const std::string& reason) const {
-    throw SceneError(file_, pointer, reason);
+    throw SceneError(*planning_, pointer, reason);
+}
+
+void SceneBuilder::failIn(const std::string& file, const std::string& pointer,
+                          const std::string& reason) const {
+    throw SceneError(file, pointer, reason);
+}
+
+void SceneBuilder::planList(const Json& objects, const std::string& pointer, int parent) {
+    if (!objects.is_array())
+        fail(pointer, "expected an array of objects, got " + std::string(objects.type_name()));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const std::string at = pointer + "/" + std::to_string(i);
+        if (objects[i].is_object() && objects[i].contains("include"))
+            planInclude(objects[i], at, parent);
+        else
+            plan(objects[i], at, parent);
+    }
+}
+
+void SceneBuilder::planInclude(const Json& entry, const std::string& pointer, int parent) {
+    if (entry.size() != 1) fail(pointer, "an include entry holds only \"include\"");
+    const Json& name = entry["include"];
+    if (!name.is_string() || !isIncludeName(name.get<std::string>()))
+        fail(pointer + "/include",
+             "expected a file name such as \"level/harbour\" (no \"..\", not absolute)");
+    const std::filesystem::path file =
+        std::filesystem::path(*planning_).parent_path() / (name.get<std::string>() + ".json");
+    const std::string canonical = std::filesystem::weakly_canonical(file).string();
+    if (std::find(includeStack_.begin(), includeStack_.end(), canonical) != includeStack_.end())
+        fail(pointer + "/include", "\"" + name.get<std::string>() + "\" includes itself");
+    if (includeStack_.size() >= maxIncludeDepth)
+        fail(pointer + "/include", "includes nested deeper than " + std::to_string(maxIncludeDepth));
+
+    Include& included = includes_.emplace_back(Include{file.string(), readJsonFile(file)});
+    const Json& document = included.document;
+    if (!document.is_object() || !document.contains("objects"))
+        failIn(included.file, "", "an included file holds an object with \"objects\"");
+    for (const auto& [key, value] : document.items())
+        if (key != "objects") failIn(included.file, "/" + key, "unknown property \"" + key + "\"");
+
+    const std::string* outer = planning_;
+    planning_ = &included.file;
+    includeStack_.push_back(canonical);
+    planList(document["objects"], "/objects", parent);
+    includeStack_.pop_back();
+    planning_ = outer;
 }
 
 void SceneBuilder::plan(const Json& object, std::string pointer, int parent) {
@@ -54,13 +121,9 @@ void SceneBuilder::plan(const Json& object, std::string pointer, int parent) {
     for (const auto& [key, value] : object.items())
         if (!objectKeys.contains(key)) fail(pointer + "/" + key, "unknown object property \"" + key + "\"");
     const int index = static_cast<int>(objects_.size());
-    objects_.push_back({&object, pointer, parent});
+    objects_.push_back({&object, planning_, pointer, parent});
     if (!object.contains("children")) return;
-    const Json& children = object["children"];
-    if (!children.is_array())
-        fail(pointer + "/children", "expected an array, got " + std::string(children.type_name()));
-    for (size_t i = 0; i < children.size(); ++i)
-        plan(children[i], pointer + "/children/" + std::to_string(i), index);
+    planList(object["children"], pointer + "/children", index);
 }
 
 bool SceneBuilder::step(size_t budget) {
@@ -88,6 +151,7 @@ float SceneBuilder::progress() const {
 void SceneBuilder::createObject(PendingObject& pending) {
     const Json& json = *pending.json;
     const std::string& at = pending.pointer;
+    planning_ = pending.file; // errors name the file that holds the object
     auto readString = [&](const char* key, std::string fallback) {
         if (!json.contains(key)) return fallback;
         if (!json[key].is_string())
@@ -147,7 +211,7 @@ void SceneBuilder::createObject(PendingObject& pending) {
                 if (!c["enabled"].is_boolean()) fail(cat + "/enabled", "expected a boolean");
                 behaviour->setEnabled(c["enabled"].get<bool>());
             }
-            components_.push_back({&component, &c, cat});
+            components_.push_back({&component, &c, pending.file, cat});
         }
     }
 
@@ -161,6 +225,7 @@ void SceneBuilder::createObject(PendingObject& pending) {
 
 void SceneBuilder::bindFields(const PendingComponent& pending) {
     const ClassInfo& type = pending.component->classInfo();
+    planning_ = pending.file;
     for (const auto& [key, value] : pending.json->items()) {
         // "enabled" is the behaviour switch; other components (an image, say) may have a field of that name.
         if (key == "type" || (key == "enabled" && dynamic_cast<Behaviour*>(pending.component))) continue;

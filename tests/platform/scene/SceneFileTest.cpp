@@ -1,10 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace testing_support;
@@ -84,6 +84,56 @@ TEST_F(SceneFileTest, BadFilesAreRefusedWithFilePointerAndReasonAndLeaveTheScene
     }
 }
 
+TEST_F(SceneFileTest, IncludedFilesShareTheIdsOfTheSceneBothWays) {
+    dir.write("parts/level.json", R"({"objects": [
+      {"id": 10, "name": "Inner", "components": [{"type": "Recorder", "label": "inner", "other": "#1"}],
+       "children": [{"include": "deeper/child"}]}]})");
+    dir.write("parts/deeper/child.json", R"({"objects": [{"id": 11, "name": "Child"}]})");
+    const auto scene = dir.write("scene.json", R"({"objects": [
+      {"id": 1, "name": "Outer", "components": [{"type": "Recorder", "label": "outer", "other": "#11"}]},
+      {"name": "Root", "children": [{"include": "parts/level"}]}]})");
+    world.scenes().loadFileNow(scene);
+    EXPECT_EQ(recorder("outer").other.get(), world.find("Root/Inner/Child"));
+    EXPECT_EQ(recorder("inner").other.get(), world.find("Outer"));
+}
+
+TEST_F(SceneFileTest, BadIncludesAreRefusedNamingTheFileThatHoldsTheFault) {
+    struct Case {
+        const char* scene;
+        const char* file; // the file the message names, relative to the data root
+        const char* expected;
+    };
+    dir.write("loop.json", R"({"objects": [{"include": "loop"}]})");
+    dir.write("broken.json", R"({"objects": [{"id": 1, "nmae": "x"}]})");
+    dir.write("clash.json", R"({"objects": [{"id": 1}]})");
+    const Case cases[] = {
+        {R"({"objects": [{"include": "../outside"}]})", "scene.json",
+         "at /objects/0/include: expected a file name"},
+        {R"({"objects": [{"include": "/etc/passwd"}]})", "scene.json",
+         "at /objects/0/include: expected a file name"},
+        {R"({"objects": [{"include": "loop"}]})", "loop.json",
+         "at /objects/0/include: \"loop\" includes itself"},
+        {R"({"objects": [{"include": "broken"}]})", "broken.json",
+         "at /objects/0/nmae: unknown object property"},
+        {R"({"objects": [{"id": 1}, {"include": "clash"}]})", "clash.json",
+         "at /objects/0/id: id 1 is used twice"},
+        {R"({"objects": [{"include": "missing"}]})", "missing.json", "cannot be opened"},
+        {R"({"objects": [{"include": "clash", "name": "x"}]})", "scene.json",
+         "at /objects/0: an include entry holds only \"include\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const auto file = dir.write("scene.json", c.scene);
+        try {
+            world.scenes().loadFileNow(file);
+            ADD_FAILURE() << "accepted";
+        } catch (const SceneError& e) {
+            EXPECT_THAT(std::string(e.what()),
+                        ::testing::StartsWith((dir.path() / c.file).string() + ": " + c.expected));
+        }
+    }
+}
+
 TEST_F(SceneFileTest, TemplateCopiesRemapReferencesInsideTheCopyAndKeepOthers) {
     dir.write("templates/Pair.json", R"({"object": {"id": 1, "name": "Pair", "components": [
         {"type": "Recorder", "label": "outer", "other": "#2", "partner": "#2:Recorder"}],
@@ -98,7 +148,8 @@ TEST_F(SceneFileTest, TemplateCopiesRemapReferencesInsideTheCopyAndKeepOthers) {
     EXPECT_EQ(outer->other.get(), &copy.child(0));
     EXPECT_EQ(outer->partner.get(), copy.child(0).getComponent<Recorder>());
     // Hooks ran at once for the copy.
-    EXPECT_THAT(hookLog(), ::testing::ElementsAre("create:outer", "enable:outer", "create:inner", "enable:inner"));
+    EXPECT_THAT(hookLog(),
+                ::testing::ElementsAre("create:outer", "enable:outer", "create:inner", "enable:inner"));
 
     // Copying a scene object: inner references follow the copy, outer ones stay.
     outer->label = "changed";
@@ -135,7 +186,8 @@ TEST_F(SceneFileTest, ObjectsMarkedToSurviveAreKeptAcrossLoadsAndNoHooksRunOnUnl
 
 TEST_F(SceneFileTest, AsyncLoadProceedsInStepsAndHoldsAtNinetyPercentUntilReleased) {
     std::string objects;
-    for (int i = 0; i < 200; ++i) objects += std::string(i ? "," : "") + R"({"name": "o)" + std::to_string(i) + "\"}";
+    for (int i = 0; i < 200; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "o)" + std::to_string(i) + "\"}";
     dir.write("scenes/build.json", R"({"scenes": [{"name": "Menu", "file": "menu.json"},
                                                    {"name": "Big", "file": "big.json"}]})");
     dir.write("scenes/menu.json", R"({"objects": [{"name": "Menu"}]})");
@@ -149,7 +201,8 @@ TEST_F(SceneFileTest, AsyncLoadProceedsInStepsAndHoldsAtNinetyPercentUntilReleas
         progress.push_back(load->progress());
     }
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    EXPECT_GT(std::count_if(progress.begin(), progress.end(), [](float p) { return p > 0.1f && p < 0.85f; }), 3)
+    EXPECT_GT(std::count_if(progress.begin(), progress.end(), [](float p) { return p > 0.1f && p < 0.85f; }),
+              3)
         << "the load is spread over several frames";
     EXPECT_FLOAT_EQ(progress.back(), 0.9f);
     EXPECT_FALSE(load->isDone());
