@@ -7,6 +7,7 @@ namespace engine {
 
 using Vec3 = glm::vec3;
 using Quat = glm::quat;
+using Vec2 = glm::vec2;
 
 // Left-handed, y up, z forward, x right. Euler angles are degrees applied z, then x, then y.
 namespace axes {

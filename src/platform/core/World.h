@@ -13,6 +13,7 @@
 #include "platform/core/HookList.h"
 #include "platform/core/InvokeScheduler.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/RoutineScheduler.h"
 
 namespace engine {
@@ -38,6 +39,8 @@ public:
     const Clock& clock() const { return clock_; }
     RoutineScheduler& routines() { return routines_; }
     InvokeScheduler& invokes() { return invokes_; }
+    // The run's seeded generator (the default seed unless the runner sets one).
+    Random& random() { return random_; }
     SceneManager& scenes() { return *scenes_; }
     SettingsStore& settings() { return *settings_; }
 
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<SettingsStore> ownSettings_;
     SettingsStore* settings_ = nullptr;
     Clock clock_;
+    Random random_;
     RoutineScheduler routines_{clock_};
     InvokeScheduler invokes_{clock_};
     std::unique_ptr<SceneManager> scenes_;
