@@ -10,11 +10,25 @@ constexpr float normalPhysicsStep = 0.02f;
 
 void SlowMotion::onUpdate() {
     if (!enableSloMo) return;
-    const float scale = engine::Input::getKey(engine::Key::Q) ? slowScale : 1.f;
-    engine::Time::setTimeScale(scale);
-    engine::Time::setFixedDeltaTime(normalPhysicsStep * scale);
+    if (engine::Input::getKeyDown(engine::Key::Q)) slowDown();
+    if (engine::Input::getKeyUp(engine::Key::Q)) speedUp();
 }
 
-void SlowMotion::reflect(engine::ClassBuilder<SlowMotion>& c) { c.field("enableSloMo", &SlowMotion::enableSloMo); }
+void SlowMotion::slowDown() {
+    // A stopped world (paused, or frozen after a win) stays stopped.
+    if (engine::Time::timeScale() == 0.f) return;
+    engine::Time::setTimeScale(slowScale);
+    engine::Time::setFixedDeltaTime(normalPhysicsStep * slowScale);
+}
+
+void SlowMotion::speedUp() {
+    engine::Time::setFixedDeltaTime(normalPhysicsStep);
+    // Only the slow motion's own scale is undone: a pause made while Q was held still holds.
+    if (engine::Time::timeScale() == slowScale) engine::Time::setTimeScale(1.f);
+}
+
+void SlowMotion::reflect(engine::ClassBuilder<SlowMotion>& c) {
+    c.field("enableSloMo", &SlowMotion::enableSloMo);
+}
 
 ENGINE_REGISTER(SlowMotion)

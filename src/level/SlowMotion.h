@@ -2,8 +2,9 @@
 
 #include "platform/core/Reflect.h"
 
-// While enabled: a quarter of normal speed as long as Q is held, normal speed otherwise, with the
-// physics step shortened to match. It rewrites the time scale every frame.
+// While enabled: a quarter of normal speed from the moment Q is pressed, normal speed again when it is
+// let go, with the physics step shortened to match. It writes the time scale only on those two edges,
+// so a pause or the freeze after a won level holds while the key is not touched.
 class SlowMotion : public engine::Behaviour {
 public:
     bool enableSloMo = true;
@@ -11,4 +12,8 @@ public:
     void onUpdate() override;
 
     static void reflect(engine::ClassBuilder<SlowMotion>& c);
+
+private:
+    void slowDown();
+    void speedUp();
 };
