@@ -19,8 +19,9 @@ namespace {
 constexpr double maximumSeconds = 1e6;
 
 constexpr const char* usage =
-    "usage: formshift [--data-dir DIR]\n"
-    "       formshift --screenshot FILE [--frames N] [--data-dir DIR]\n"
+    "usage: formshift [--data-dir DIR] [--size WxH] [--safe-area L,T,R,B] [--scene SCENE] [--level N]\n"
+    "                 [--scenario FILE] [--fps 30|60]\n"
+    "       formshift --screenshot FILE [--frames N] [window options]\n"
     "       formshift --headless --scene SCENE [--level N] [--frames N | --seconds S] [--fps 30|60]\n"
     "                 [--data-dir DIR] [--scenario FILE] [--dump FILE]\n"
     "       formshift settings [--data-dir DIR] COMMAND ...   (see formshift settings --help)\n"
@@ -30,8 +31,13 @@ constexpr const char* usage =
     "fixed number of frames and prints the debug log to standard output.\n"
     "\n"
     "window options:\n"
-    "  --screenshot FILE write the picture to FILE (PNG) after --frames frames (default 30), then end\n"
+    "  --screenshot FILE write the picture to FILE (PNG) after --frames frames (default 30), then end;\n"
+    "                    the frames then last 1 / the frame rate each, whatever the clock says\n"
     "  --frames N        with --screenshot: the frame to take it after\n"
+    "  --size WxH        the window's size in pixels (default 1280x720)\n"
+    "  --safe-area L,T,R,B  pixels at each edge kept clear of the controls (a phone's notch, rounded\n"
+    "                    corners); default none\n"
+    "  --scene, --level, --scenario, --fps, --data-dir  as for --headless\n"
     "\n"
     "headless options:\n"
     "  --scene SCENE     a build-list name, a build index, or a scene file (.json or a path)\n"
@@ -63,9 +69,44 @@ std::optional<double> parseNumber(const std::string& text) {
     return value;
 }
 
-const std::set<std::string, std::less<>> valueFlags{"--scene",    "--level", "--frames",
-                                                    "--seconds",  "--fps",   "--data-dir",
-                                                    "--scenario", "--dump",  "--screenshot"};
+const std::set<std::string, std::less<>> valueFlags{"--scene",      "--level",    "--frames",   "--seconds",
+                                                    "--fps",        "--data-dir", "--scenario", "--dump",
+                                                    "--screenshot", "--size",     "--safe-area"};
+
+// The flags the window takes as well as the headless runner.
+const std::set<std::string, std::less<>> windowFlags{"--data-dir", "--screenshot", "--scene", "--level",
+                                                     "--scenario", "--fps",        "--size",  "--safe-area"};
+
+// Keeps the largest texture and window sizes drivers take.
+constexpr int largestWindowSide = 16384;
+
+// "W" "x" "H", each side 1 ... largestWindowSide.
+std::optional<WindowSize> parseWindowSize(const std::string& text) {
+    const size_t cut = text.find('x');
+    if (cut == std::string::npos) return std::nullopt;
+    const std::optional<int> width = parseInt(text.substr(0, cut));
+    const std::optional<int> height = parseInt(text.substr(cut + 1));
+    if (!width || !height || *width < 1 || *height < 1 || *width > largestWindowSide ||
+        *height > largestWindowSide)
+        return std::nullopt;
+    return WindowSize{*width, *height};
+}
+
+// Four whole numbers of pixels, 0 ... largestWindowSide, split by commas.
+std::optional<SafeInsets> parseSafeInsets(const std::string& text) {
+    int sides[4] = {};
+    size_t from = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t cut = i < 3 ? text.find(',', from) : text.size();
+        if (cut == std::string::npos) return std::nullopt;
+        const std::optional<int> value = parseInt(text.substr(from, cut - from));
+        if (!value || *value < 0 || *value > largestWindowSide) return std::nullopt;
+        sides[i] = *value;
+        from = cut + 1;
+    }
+    if (from != text.size() + 1) return std::nullopt;
+    return SafeInsets{sides[0], sides[1], sides[2], sides[3]};
+}
 
 // How many frames the window shows before a screenshot when --frames is not given.
 constexpr int defaultScreenshotFrames = 30;
@@ -81,6 +122,17 @@ std::string takeValue(const std::string& flag, const std::string& value, Options
         if (flag == "--scenario") options.scenario = value;
         if (flag == "--dump") options.dump = value;
         return {};
+    }
+    if (flag == "--size") {
+        options.windowSize = parseWindowSize(value);
+        return options.windowSize
+                   ? ""
+                   : "--size needs WIDTHxHEIGHT in pixels (1 to 16384 each), got '" + value + "'";
+    }
+    if (flag == "--safe-area") {
+        options.safeArea = parseSafeInsets(value);
+        return options.safeArea ? ""
+                                : "--safe-area needs LEFT,TOP,RIGHT,BOTTOM in pixels, got '" + value + "'";
     }
     if (flag == "--level") {
         options.level = parseInt(value);
@@ -147,14 +199,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (!headless) {
         const bool screenshot = seen.contains("--screenshot");
         for (const std::string& flag : seen)
-            if (flag != "--data-dir" && flag != "--screenshot" && !(screenshot && flag == "--frames"))
+            if (!windowFlags.contains(flag) && !(screenshot && flag == "--frames"))
                 return failure(flag + " is only used with --headless");
         if (screenshot && !options.frames) options.frames = defaultScreenshotFrames;
         options.mode = Mode::Play;
         return {options, {}};
     }
     options.mode = Mode::Headless;
-    if (seen.contains("--screenshot")) return failure("--screenshot is only used without --headless");
+    for (const char* flag : {"--screenshot", "--size", "--safe-area"})
+        if (seen.contains(flag)) return failure(std::string(flag) + " is only used without --headless");
     if (options.scene.empty()) return failure("--headless needs --scene");
     if (options.frames && options.seconds) return failure("give --frames or --seconds, not both");
     return {options, {}};
@@ -181,6 +234,12 @@ int runCommandLine(const std::vector<std::string>& args, const char* argv0, std:
         window.dataDir = options.dataDir.empty() ? defaultDataDirectory() : options.dataDir;
         window.screenshot = options.screenshot;
         window.frames = options.frames;
+        window.scene = options.scene;
+        window.level = options.level;
+        window.scenario = options.scenario;
+        window.fps = options.fps;
+        if (options.windowSize) window.size = *options.windowSize;
+        if (options.safeArea) window.safeArea = *options.safeArea;
         if (const std::optional<int> code = WindowedGame(std::move(window)).run(err)) return *code;
         if (!options.screenshot.empty()) {
             err << "formshift: no screenshot without a window\n";

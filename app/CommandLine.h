@@ -15,6 +15,18 @@ enum class Mode {
     Help,     // --help
 };
 
+struct WindowSize {
+    int width = 1280;
+    int height = 720;
+};
+
+struct SafeInsets {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
 // What the command line asked for, checked: every number is in range and no two flags conflict.
 struct Options {
     Mode mode = Mode::Play;
@@ -31,6 +43,10 @@ struct Options {
     std::filesystem::path dump;
     // Play mode: the PNG the window writes after `frames` frames.
     std::filesystem::path screenshot;
+    // Play mode: the window's size in pixels (--size WxH); unset: 1280 x 720.
+    std::optional<WindowSize> windowSize;
+    // Play mode: the edges the phone keeps for itself (--safe-area L,T,R,B in pixels).
+    std::optional<SafeInsets> safeArea;
     // The words after `settings`, for the settings tool.
     std::vector<std::string> settingsArgs;
 };

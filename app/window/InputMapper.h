@@ -13,7 +13,7 @@ namespace app {
 // mouse) into the interface's pointer routing and the input's pointer state.
 class InputMapper {
 public:
-    explicit InputMapper(engine::World& world) : world_(world) {}
+    InputMapper(engine::World& world, SDL_Window* window) : world_(world), window_(window) {}
 
     // Call once per frame before the events of that frame.
     void beginFrame();
@@ -27,6 +27,7 @@ public:
 
 private:
     engine::World& world_;
+    SDL_Window* window_;
     float mouseX_ = 0.f;
     float mouseY_ = 0.f;
     float wheel_ = 0.f;

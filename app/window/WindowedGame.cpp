@@ -1,7 +1,9 @@
 #include "WindowedGame.h"
 
+#include "../Scenario.h"
 #include "InputMapper.h"
 #include "Renderer.h"
+#include "level/LevelManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
 #include "platform/core/Log.h"
@@ -10,11 +12,13 @@
 #include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/UiSystem.h"
 
 #include <SDL.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <stb/stb_image_write.h>
 #include <string_view>
@@ -33,7 +37,7 @@ bool nonEmpty(const char* value) {
 // Owns SDL's video part, the window and its GL context, released in reverse order.
 class Window {
 public:
-    bool open(std::ostream& err) {
+    bool open(const WindowSize& size, std::ostream& err) {
         // Without a display SDL would fall back to drawing nowhere and the game would run unseen for ever;
         // the offscreen driver is for screenshots and is only used when asked for by name.
         const bool driverChosen = nonEmpty(std::getenv("SDL_VIDEODRIVER"));
@@ -56,8 +60,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("Formshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        window_ = SDL_CreateWindow(
+            "Formshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             err << "formshift: cannot open the window: " << SDL_GetError() << '\n';
             return false;
@@ -117,11 +122,44 @@ bool writeScreenshot(const fs::path& file, int width, int height, std::ostream& 
     return false;
 }
 
+std::optional<int> buildIndexOf(const std::string& scene) {
+    int value = 0;
+    const char* end = scene.data() + scene.size();
+    const auto [stop, error] = std::from_chars(scene.data(), end, value, 10);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+// The scene as the headless runner names it: a build index, a scene file, or a build-list name.
+void loadScene(engine::World& world, const std::string& scene) {
+    if (scene.empty())
+        world.scenes().loadNow(0);
+    else if (const std::optional<int> index = buildIndexOf(scene))
+        world.scenes().loadNow(*index);
+    else if (scene.ends_with(".json") || scene.find('/') != std::string::npos)
+        world.scenes().loadFileNow(scene);
+    else
+        world.scenes().loadNow(scene);
+}
+
+// A stall (a dragged window, a breakpoint) must not become one huge simulation step.
+constexpr float longestFrame = 0.25f;
+
 } // namespace
 
 std::optional<int> WindowedGame::run(std::ostream& err) {
+    // A broken scenario is refused before the window opens.
+    std::optional<Scenario> scenario;
+    if (!options_.scenario.empty()) {
+        try {
+            scenario = Scenario::read(options_.scenario);
+        } catch (const engine::SceneError& e) {
+            err << e.what() << '\n';
+            return 3;
+        }
+    }
     Window window;
-    if (!window.open(err)) return std::nullopt;
+    if (!window.open(options_.size, err)) return std::nullopt;
     Renderer renderer;
     if (!renderer.ready()) {
         err << "formshift: cannot build the shaders: " << renderer.problem() << '\n';
@@ -132,12 +170,17 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
     engine::SettingsStore store(options_.dataDir);
     engine::World world(&store);
     world.scenes().setDataRoot(options_.dataRoot);
-    InputMapper input(world);
-    int width = 1280, height = 720;
+    InputMapper input(world, window.get());
+    int width = options_.size.width, height = options_.size.height;
     SDL_GetWindowSize(window.get(), &width, &height);
     input.resized(width, height);
+    const SafeInsets& safe = options_.safeArea;
+    world.system<engine::UiSystem>().setSafeInsets(
+        {static_cast<float>(safe.left), static_cast<float>(safe.top), static_cast<float>(safe.right),
+         static_cast<float>(safe.bottom)});
+    if (options_.level) LevelManager::storeLevel(*options_.level);
     try {
-        world.scenes().loadNow(0);
+        loadScene(world, options_.scene);
     } catch (const engine::SceneError& e) {
         err << e.what() << '\n';
         return 3;
@@ -145,8 +188,10 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
     const LinkOpener links;
 
     int code = 0;
+    const bool fixedSteps = !options_.screenshot.empty();
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
+    double elapsed = 0.0;
     for (int frame = 0;; ++frame) {
         if (options_.frames && frame >= *options_.frames) break;
         bool open = true;
@@ -157,8 +202,15 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
         input.endFrame();
         SDL_ShowCursor(world.system<engine::InputState>().cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
 
+        if (scenario) scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
         const Uint64 now = SDL_GetPerformanceCounter();
-        world.tick(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(ticksPerSecond)));
+        const int rate = std::max(options_.fps.value_or(world.clock().targetFrameRate()), 1);
+        const float step = fixedSteps ? 1.f / static_cast<float>(rate)
+                                      : std::min(static_cast<float>(static_cast<double>(now - last) /
+                                                                    static_cast<double>(ticksPerSecond)),
+                                                 longestFrame);
+        world.tick(step);
+        elapsed += step;
         last = now;
 
         int drawW = 0, drawH = 0;
@@ -175,7 +227,7 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
         }
 
         // Vsync alone runs at the display's rate; the game asks for its own (30 or 60).
-        const int rate = std::max(world.clock().targetFrameRate(), 1);
+        if (fixedSteps) continue;
         const double spent =
             static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(ticksPerSecond);
         const double wait = 1.0 / rate - spent;

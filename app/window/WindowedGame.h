@@ -1,8 +1,11 @@
 #pragma once
 
+#include "../CommandLine.h"
+
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 
 namespace app {
 
@@ -15,11 +18,22 @@ struct WindowedGameOptions {
     std::filesystem::path screenshot;
     // Ends the game after this many frames; unset: runs until closed or quit.
     std::optional<int> frames;
+    // The scene to start with (a build-list name or index, or a scene file); empty: the first one.
+    std::string scene;
+    // Stored as the current level before the scene loads, as the level selection does.
+    std::optional<int> level;
+    // Timed steps played during the run, as in a headless run.
+    std::filesystem::path scenario;
+    // A fixed frame rate; unset: the game's target frame rate.
+    std::optional<int> fps;
+    WindowSize size;
+    SafeInsets safeArea;
 };
 
-// The game in a window: a resizable 1280 x 720 SDL window with a GL 3.3 core context, the first
-// scene of the build list, one world tick per drawn frame on real elapsed time, paced to the
-// game's target frame rate.
+// The game in a window: a resizable, high-DPI SDL window with a GL 3.3 core context, the chosen
+// scene, one world tick per drawn frame, paced to the game's target frame rate. Frames last their
+// real elapsed time, except when a screenshot is taken: then each lasts one step of the frame rate,
+// so the picture shows the same moment every time.
 class WindowedGame {
 public:
     explicit WindowedGame(WindowedGameOptions options) : options_(std::move(options)) {}

@@ -27,7 +27,12 @@ std::string describe(const Options& o) {
     optional("seconds", o.seconds);
     optional("fps", o.fps);
     text << " data=" << o.dataDir.string() << " scenario=" << o.scenario.string()
-         << " dump=" << o.dump.string() << " words=";
+         << " dump=" << o.dump.string();
+    if (o.windowSize) text << " size=" << o.windowSize->width << 'x' << o.windowSize->height;
+    if (o.safeArea)
+        text << " safe=" << o.safeArea->left << ',' << o.safeArea->top << ',' << o.safeArea->right << ','
+             << o.safeArea->bottom;
+    text << " words=";
     for (const std::string& word : o.settingsArgs)
         text << '[' << word << ']';
     return text.str();
@@ -49,6 +54,13 @@ TEST(CommandLineTest, AcceptedInvocationsGiveTheirOptions) {
          "headless scene=scenes/a.json level=- frames=- seconds=2.5 fps=30 data= scenario= dump= words="},
         {{"--headless", "--scene", "x", "--seconds", "1e-3"},
          "headless scene=x level=- frames=- seconds=0.001 fps=- data= scenario= dump= words="},
+        // The window pictures any moment: scene, level, scenario, size and safe area.
+        {{"--screenshot", "a.png", "--scene", "1", "--level", "2", "--scenario", "s.json", "--size",
+          "2400x1080", "--safe-area", "90,0,40,20", "--fps", "30", "--frames", "9"},
+         "play scene=1 level=2 frames=9 seconds=- fps=30 data= scenario=s.json dump= size=2400x1080 "
+         "safe=90,0,40,20 words="},
+        {{"--size", "800x600"},
+         "play scene= level=- frames=- seconds=- fps=- data= scenario= dump= size=800x600 words="},
         // --help wins over everything after it, and the settings words are passed on untouched.
         {{"--help"}, "help scene= level=- frames=- seconds=- fps=- data= scenario= dump= words="},
         {{"--headless", "--help", "--bogus"},
@@ -81,7 +93,16 @@ TEST(CommandLineTest, WrongInvocationsExitWithTwoAndTheUsage) {
         {{"--headless", "--scene", "a", "extra"}, "unexpected argument 'extra'"},
         {{"--headless", "--headless", "--scene", "a"}, "--headless given more than once"},
         {{"--headless", "--scene", "a", "--scene", "b"}, "--scene given more than once"},
-        {{"--scene", "a"}, "--scene is only used with --headless"},
+        {{"--dump", "a"}, "--dump is only used with --headless"},
+        {{"--seconds", "2"}, "--seconds is only used with --headless"},
+        {{"--headless", "--scene", "a", "--size", "10x10"}, "--size is only used without --headless"},
+        {{"--size", "1280"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "0x720"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "99999x720"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "1280x-7"}, "--size needs WIDTHxHEIGHT"},
+        {{"--safe-area", "1,2,3"}, "--safe-area needs LEFT,TOP,RIGHT,BOTTOM"},
+        {{"--safe-area", "1,2,3,4,5"}, "--safe-area needs LEFT,TOP,RIGHT,BOTTOM"},
+        {{"--safe-area", "1,-2,3,4"}, "--safe-area needs LEFT,TOP,RIGHT,BOTTOM"},
         {{"--frames", "3", "--data-dir", "d"}, "--frames is only used with --headless"},
         {{"--headless", "--scene", "a", "--frames", "3", "--seconds", "1"},
          "give --frames or --seconds, not both"},
@@ -129,7 +150,7 @@ TEST(CommandLineTest, HelpAndSettingsExitWithoutRunningAScene) {
         std::string outStart;
         std::string errStart;
     } cases[] = {
-        {{"--help"}, 0, "usage: formshift [--data-dir DIR]\n", ""},
+        {{"--help"}, 0, "usage: formshift [--data-dir DIR] [--size WxH]", ""},
         {{"settings", "--help"}, 0, "usage: formshift settings", ""},
         {{"settings"}, 2, "", "formshift settings: no command given"},
         {{"settings", "frob"}, 2, "", "formshift settings: unknown command 'frob'"},

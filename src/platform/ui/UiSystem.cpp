@@ -38,6 +38,12 @@ void UiSystem::setScreenSize(glm::vec2 pixels) {
     screenSize_ = pixels;
 }
 
+void UiSystem::setSafeInsets(ScreenInsets insets) {
+    for (float* side : {&insets.left, &insets.top, &insets.right, &insets.bottom})
+        if (!std::isfinite(*side) || *side < 0.f) *side = 0.f;
+    safeInsets_ = insets;
+}
+
 glm::vec2 UiSystem::screenToCanvas(const Canvas& canvas, glm::vec2 pixels) const {
     const float scale = canvas.scaleFactor(screenSize_);
     return {(pixels.x - screenSize_.x * 0.5f) / scale, (screenSize_.y * 0.5f - pixels.y) / scale};

@@ -23,6 +23,15 @@ struct ScreenRect {
     bool contains(glm::vec2 point) const;
 };
 
+// Pixels at each edge of the screen that a phone keeps for itself (a notch, rounded corners, a
+// gesture bar): widgets anchored to an edge keep clear of them; full-screen backgrounds do not.
+struct ScreenInsets {
+    float left = 0.f;
+    float top = 0.f;
+    float right = 0.f;
+    float bottom = 0.f;
+};
+
 // The world's interface input: converts between screen pixels and canvas units, finds the widget
 // under a point and routes the primary pointer to buttons, sliders and toggles. Scripted input
 // (the headless scenarios) drives the same routing by object instead of by point.
@@ -33,6 +42,9 @@ public:
     glm::vec2 screenSize() const { return screenSize_; }
     // Ignored, with a warning, unless both sides are positive.
     void setScreenSize(glm::vec2 pixels);
+    const ScreenInsets& safeInsets() const { return safeInsets_; }
+    // Negative or non-finite sides count as 0.
+    void setSafeInsets(ScreenInsets insets);
 
     glm::vec2 screenToCanvas(const Canvas& canvas, glm::vec2 pixels) const;
     glm::vec2 canvasToScreen(const Canvas& canvas, glm::vec2 units) const;
@@ -74,6 +86,7 @@ private:
 
     World& world_;
     glm::vec2 screenSize_{1280.f, 720.f};
+    ScreenInsets safeInsets_;
     Ref<Widget> pressed_;
 };
 
