@@ -23,7 +23,7 @@ constexpr const char* usage =
     "                 [--scenario FILE] [--fps 30|60]\n"
     "       formshift --screenshot FILE [--frames N] [window options]\n"
     "       formshift --headless --scene SCENE [--level N] [--frames N | --seconds S] [--fps 30|60]\n"
-    "                 [--data-dir DIR] [--scenario FILE] [--dump FILE]\n"
+    "                 [--data-dir DIR] [--scenario FILE] [--dump FILE [--dump-every N]]\n"
     "       formshift settings [--data-dir DIR] COMMAND ...   (see formshift settings --help)\n"
     "       formshift --help\n"
     "\n"
@@ -49,6 +49,8 @@ constexpr const char* usage =
     "                    (default: $XDG_DATA_HOME/formshift or ~/.local/share/formshift)\n"
     "  --scenario FILE   run the timed steps of FILE (a JSON array) during the run\n"
     "  --dump FILE       write a JSON snapshot of the scene to FILE at the end\n"
+    "  --dump-every N    with --dump: write a snapshot after every N frames instead, one JSON line\n"
+    "                    each (the first before the first frame, the last at the end)\n"
     "\n"
     "exit codes: 0 done, 1 a result could not be written, 2 wrong usage,\n"
     "            3 a scene, build list, template or scenario file cannot be used\n";
@@ -69,9 +71,9 @@ std::optional<double> parseNumber(const std::string& text) {
     return value;
 }
 
-const std::set<std::string, std::less<>> valueFlags{"--scene",      "--level",    "--frames",   "--seconds",
-                                                    "--fps",        "--data-dir", "--scenario", "--dump",
-                                                    "--screenshot", "--size",     "--safe-area"};
+const std::set<std::string, std::less<>> valueFlags{
+    "--scene",    "--level", "--frames",     "--seconds", "--fps",       "--data-dir",
+    "--scenario", "--dump",  "--screenshot", "--size",    "--safe-area", "--dump-every"};
 
 // The flags the window takes as well as the headless runner.
 const std::set<std::string, std::less<>> windowFlags{"--data-dir", "--screenshot", "--scene", "--level",
@@ -144,6 +146,12 @@ std::string takeValue(const std::string& flag, const std::string& value, Options
             return "--frames needs a whole number of at least 1, got '" + value + "'";
         return {};
     }
+    if (flag == "--dump-every") {
+        options.dumpEvery = parseInt(value);
+        if (!options.dumpEvery || *options.dumpEvery < 1)
+            return "--dump-every needs a whole number of frames, at least 1, got '" + value + "'";
+        return {};
+    }
     if (flag == "--fps") {
         options.fps = parseInt(value);
         if (!options.fps || (*options.fps != 30 && *options.fps != 60))
@@ -210,6 +218,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (seen.contains(flag)) return failure(std::string(flag) + " is only used without --headless");
     if (options.scene.empty()) return failure("--headless needs --scene");
     if (options.frames && options.seconds) return failure("give --frames or --seconds, not both");
+    if (options.dumpEvery && options.dump.empty()) return failure("--dump-every needs --dump FILE");
     return {options, {}};
 }
 

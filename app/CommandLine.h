@@ -41,6 +41,8 @@ struct Options {
     std::filesystem::path dataDir;
     std::filesystem::path scenario;
     std::filesystem::path dump;
+    // With `dump`: one snapshot every N frames, one JSON line each, instead of one at the end.
+    std::optional<int> dumpEvery;
     // Play mode: the PNG the window writes after `frames` frames.
     std::filesystem::path screenshot;
     // Play mode: the window's size in pixels (--size WxH); unset: 1280 x 720.

@@ -1,6 +1,7 @@
 #include "HeadlessRunner.h"
 
 #include "DataDirectory.h"
+#include "DumpFile.h"
 #include "Scenario.h"
 #include "level/LevelManager.h"
 #include "platform/app/Application.h"
@@ -12,11 +13,8 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <optional>
 
 namespace app {
@@ -78,13 +76,8 @@ int frameRateOf(const engine::World& world) {
     return rate > 0 ? rate : 30;
 }
 
-bool writeDump(const fs::path& file, const nlohmann::json& dump, std::ostream& err) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out << dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    out.close();
-    if (out) return true;
-    std::error_code ec;
-    const std::string reason = fs::is_directory(file, ec) ? "it is a directory" : std::strerror(errno);
+bool reportDumpFailure(const fs::path& file, const std::string& reason, std::ostream& err) {
+    if (reason.empty()) return true;
     err << "formshift: cannot write the dump file " << file.string() << " (" << reason << ")\n";
     return false;
 }
@@ -139,14 +132,29 @@ int HeadlessRunner::run(std::ostream& err) {
         return true;
     });
 
+    DumpLines dumpLines;
+    if (options_.dumpEvery) {
+        if (!reportDumpFailure(options_.dump, dumpLines.open(options_.dump), err)) return 1;
+        dumpLines.write(engine::dumpScene(world));
+    }
+
     double elapsed = 0.0;
     for (int64_t frame = 0; frame < frames; ++frame) {
-        if (scenario) scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
+        try {
+            if (scenario) scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
+        } catch (const engine::SceneError& e) {
+            err << e.what() << '\n';
+            return 3;
+        }
         // Without --fps the game's options may change the rate between frames.
         const float step = 1.f / static_cast<float>(fixedRate.value_or(frameRateOf(world)));
         world.tick(step);
         elapsed += step;
-        if (engine::Application::quitRequested()) {
+        const bool quit = engine::Application::quitRequested();
+        const bool last = quit || frame + 1 == frames;
+        if (options_.dumpEvery && ((frame + 1) % *options_.dumpEvery == 0 || last))
+            dumpLines.write(engine::dumpScene(world));
+        if (quit) {
             Log::message("[application] quit");
             break;
         }
@@ -161,7 +169,18 @@ int HeadlessRunner::run(std::ostream& err) {
         err << "formshift: could not save the settings to " << store.path().string() << " (see the log)\n";
         code = 1;
     }
-    if (!options_.dump.empty() && !writeDump(options_.dump, engine::dumpScene(world), err)) code = 1;
+    if (scenario && scenario->failedDumps() > 0) {
+        err << "formshift: " << scenario->failedDumps()
+            << " dump step(s) could not be written (see the log)\n";
+        code = 1;
+    }
+    if (options_.dumpEvery) {
+        if (!reportDumpFailure(options_.dump, dumpLines.close(), err)) code = 1;
+    } else if (!options_.dump.empty() &&
+               !reportDumpFailure(options_.dump, writeDumpFile(options_.dump, engine::dumpScene(world)),
+                                  err)) {
+        code = 1;
+    }
     return code;
 }
 

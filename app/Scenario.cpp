@@ -1,12 +1,17 @@
 #include "Scenario.h"
 
+#include "DumpFile.h"
 #include "platform/core/ClassInfo.h"
+#include "platform/core/FieldCodec.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputState.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/scene/JsonFile.h"
+#include "platform/scene/SceneDump.h"
 #include "platform/scene/SceneError.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widget.h"
@@ -191,6 +196,99 @@ ScenarioAction readWidget(const StepReader& step, const char* key, WidgetAction:
     return action;
 }
 
+ScenarioAction readDump(const StepReader& step) {
+    return DumpAction{step.text("dump")};
+}
+
+// "Path/To/Object:Class": the object part may hold slashes and spaces, the class part is a registered
+// class name. Returns the object part and the class.
+std::pair<std::string, const engine::ClassInfo*>
+readComponentTarget(const StepReader& step, const char* key, const std::string& target, const char* form) {
+    const auto colon = target.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == target.size())
+        step.fail(key, std::string("expected \"") + form + "\", got \"" + target + "\"");
+    const std::string className = target.substr(colon + 1);
+    const engine::ClassInfo* type = engine::ClassRegistry::find(className);
+    if (!type) step.fail(key, "unknown class \"" + className + "\"");
+    return {target.substr(0, colon), type};
+}
+
+std::string fieldList(const engine::ClassInfo& type) {
+    std::string list;
+    for (const engine::FieldInfo* field : type.allFields())
+        list += (list.empty() ? "" : ", ") + field->name;
+    return list.empty() ? "none" : list;
+}
+
+ScenarioAction readSetField(const StepReader& step) {
+    const std::string target = step.text("setField");
+    const auto colon = target.rfind(':');
+    const auto dot = target.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon == std::string::npos || dot == std::string::npos || dot + 1 == target.size() ||
+        target.find('.', dot + 1) != std::string::npos)
+        step.fail("setField", "expected \"Path/To/Object:Class.field\", got \"" + target + "\"");
+    SetFieldAction action;
+    const auto [object, type] =
+        readComponentTarget(step, "setField", target.substr(0, dot), "Path/To/Object:Class.field");
+    action.object = object;
+    action.type = type;
+    const std::string fieldName = target.substr(dot + 1);
+    action.field = type->findField(fieldName);
+    if (!action.field)
+        step.fail("setField",
+                  type->name + " has no field \"" + fieldName + "\" (fields: " + fieldList(*type) + ")");
+    action.value = step.value("value");
+    return action;
+}
+
+// Scene data that holds no reference: reading it needs no scene.
+class NoReferences : public engine::ReadContext {
+public:
+    GameObject* findObject(const std::string&) override { return nullptr; }
+    Component* findComponent(const std::string&, const engine::ClassInfo&) override { return nullptr; }
+    engine::Prefab findPrefab(const std::string&) override { return {}; }
+};
+
+template <class T> T readPlainValue(const StepReader& step) {
+    T value{};
+    NoReferences none;
+    try {
+        engine::FieldCodec<T>::read(step.value("value"), value, none);
+    } catch (const engine::FieldError& e) {
+        step.fail("value", e.what());
+    }
+    return value;
+}
+
+ScenarioAction readSetState(const StepReader& step, const char* key, SetStateAction::Kind kind) {
+    using Kind = SetStateAction::Kind;
+    SetStateAction action;
+    action.kind = kind;
+    action.object = step.text(key);
+    switch (kind) {
+    case Kind::Position:
+    case Kind::Velocity:
+    case Kind::AngularVelocity:
+        action.vector = readPlainValue<engine::Vec3>(step);
+        break;
+    case Kind::Rotation:
+        action.rotation = readPlainValue<engine::Quat>(step);
+        break;
+    case Kind::Active:
+        action.flag = readPlainValue<bool>(step);
+        break;
+    case Kind::Enabled: {
+        const auto [object, type] = readComponentTarget(step, key, action.object, "Path/To/Object:Class");
+        if (!type->isBehaviour) step.fail(key, type->name + " has no enabled flag (it is not a behaviour)");
+        action.object = object;
+        action.type = type;
+        action.flag = readPlainValue<bool>(step);
+        break;
+    }
+    }
+    return action;
+}
+
 // Each kind of step: the key that names it, the other keys it may have, and how it is read.
 struct ActionKind {
     const char* key;
@@ -225,6 +323,28 @@ const ActionKind actionKinds[] = {
     {"slide",
      {"value"},
      [](const StepReader& s) { return readWidget(s, "slide", WidgetAction::Kind::Slide); }},
+    {"dump", {}, readDump},
+    {"setField", {"value"}, readSetField},
+    {"setPosition",
+     {"value"},
+     [](const StepReader& s) { return readSetState(s, "setPosition", SetStateAction::Kind::Position); }},
+    {"setRotation",
+     {"value"},
+     [](const StepReader& s) { return readSetState(s, "setRotation", SetStateAction::Kind::Rotation); }},
+    {"setActive",
+     {"value"},
+     [](const StepReader& s) { return readSetState(s, "setActive", SetStateAction::Kind::Active); }},
+    {"setEnabled",
+     {"value"},
+     [](const StepReader& s) { return readSetState(s, "setEnabled", SetStateAction::Kind::Enabled); }},
+    {"setVelocity",
+     {"value"},
+     [](const StepReader& s) { return readSetState(s, "setVelocity", SetStateAction::Kind::Velocity); }},
+    {"setAngularVelocity",
+     {"value"},
+     [](const StepReader& s) {
+         return readSetState(s, "setAngularVelocity", SetStateAction::Kind::AngularVelocity);
+     }},
 };
 
 const std::string timingKeys[] = {"time", "frame"};
@@ -335,9 +455,52 @@ Component* firstComponent(World& world, const engine::ClassInfo& type) {
     return active ? active : any;
 }
 
+// References in a value a step sets: "#id" (an object's id in its scene file), an object's path or
+// name, either followed by ":Class" for a component, or "template:Name".
+class LiveReferences : public engine::ReadContext {
+public:
+    explicit LiveReferences(World& world) : world_(world) {}
+
+    GameObject* findObject(const std::string& reference) override {
+        GameObject* found = app::findObject(world_, reference);
+        if (!found) throw engine::FieldError("no object \"" + reference + "\"");
+        return found;
+    }
+
+    Component* findComponent(const std::string& reference, const engine::ClassInfo& type) override {
+        std::string objectPart = reference;
+        const engine::ClassInfo* wanted = &type;
+        if (const auto colon = reference.rfind(':'); colon != std::string::npos && colon > 0) {
+            const std::string typeName = reference.substr(colon + 1);
+            wanted = engine::ClassRegistry::find(typeName);
+            if (!wanted) throw engine::FieldError("unknown class \"" + typeName + "\" in " + reference);
+            if (!wanted->isA(type)) throw engine::FieldError(reference + " is not a " + type.name);
+            objectPart = reference.substr(0, colon);
+        }
+        Component* found = componentOf(*findObject(objectPart), *wanted);
+        if (!found) throw engine::FieldError("\"" + objectPart + "\" has no " + wanted->name);
+        return found;
+    }
+
+    engine::Prefab findPrefab(const std::string& reference) override {
+        static constexpr std::string_view prefix = "template:";
+        if (!reference.starts_with(prefix)) return engine::Prefab::fromObject(*findObject(reference));
+        try {
+            return engine::Prefab::fromTemplate(
+                world_.scenes().templates().get(reference.substr(prefix.size())));
+        } catch (const engine::SceneError& e) {
+            throw engine::FieldError(e.what());
+        }
+    }
+
+private:
+    World& world_;
+};
+
 class StepRunner {
 public:
-    StepRunner(World& world, const ScenarioStep& step) : world_(world), step_(step) {}
+    StepRunner(World& world, const std::string& file, const ScenarioStep& step, int& failedDumps)
+        : world_(world), file_(file), step_(step), failedDumps_(failedDumps) {}
 
     void operator()(const CallAction& call) const {
         Component* target = nullptr;
@@ -402,13 +565,74 @@ public:
             Log::warning("scenario: step " + step_.pointer + ": \"" + widget.widget + "\" did not react");
     }
 
+    void operator()(const DumpAction& dump) const {
+        const std::string reason = writeDumpFile(dump.file, engine::dumpScene(world_));
+        if (reason.empty()) return;
+        ++failedDumps_;
+        problem("cannot write the dump file " + dump.file.string() + " (" + reason + ")");
+    }
+
+    void operator()(const SetFieldAction& set) const {
+        GameObject& object = requireObject(set.object);
+        Component* target = componentOf(object, *set.type);
+        if (!target) fail("", "\"" + set.object + "\" has no " + set.type->name + " component");
+        LiveReferences references(world_);
+        try {
+            set.field->read(*target, set.value, references);
+        } catch (const engine::FieldError& e) {
+            fail("/value" + e.path, set.type->name + "." + set.field->name + ": " + e.what());
+        }
+    }
+
+    void operator()(const SetStateAction& set) const {
+        using Kind = SetStateAction::Kind;
+        GameObject& object = requireObject(set.object);
+        switch (set.kind) {
+        case Kind::Position:
+            object.transform().setPosition(set.vector);
+            break;
+        case Kind::Rotation:
+            object.transform().setRotation(set.rotation);
+            break;
+        case Kind::Active:
+            object.setActive(set.flag);
+            break;
+        case Kind::Enabled: {
+            auto* behaviour = static_cast<engine::Behaviour*>(componentOf(object, *set.type));
+            if (!behaviour) fail("", "\"" + set.object + "\" has no " + set.type->name + " component");
+            behaviour->setEnabled(set.flag);
+            break;
+        }
+        case Kind::Velocity:
+        case Kind::AngularVelocity: {
+            auto* body = object.getComponent<engine::RigidBody>();
+            if (!body) fail("", "\"" + set.object + "\" has no RigidBody");
+            set.kind == Kind::Velocity ? body->setVelocity(set.vector) : body->setAngularVelocity(set.vector);
+            break;
+        }
+        }
+    }
+
     void problem(const std::string& what) const {
         Log::error("scenario: step " + step_.pointer + ": " + what);
     }
 
 private:
+    GameObject& requireObject(const std::string& nameOrPath) const {
+        GameObject* object = findObject(world_, nameOrPath);
+        if (!object) fail("", "no object \"" + nameOrPath + "\"");
+        return *object;
+    }
+
+    // Ends the run: a step that cannot set what it names would make the rest test something else.
+    [[noreturn]] void fail(const std::string& below, const std::string& reason) const {
+        throw engine::SceneError(file_, step_.pointer + below, reason);
+    }
+
     World& world_;
+    const std::string& file_;
     const ScenarioStep& step_;
+    int& failedDumps_;
 };
 
 } // namespace
@@ -421,6 +645,7 @@ Scenario Scenario::parse(const Json& document, const std::string& file) {
     if (!document.is_array())
         throw engine::SceneError(file, "", "a scenario file holds a JSON array of steps");
     Scenario scenario;
+    scenario.file_ = file;
     for (size_t i = 0; i < document.size(); ++i) {
         scenario.steps_.push_back(readStep(file, document[i], i));
         auto& order = scenario.steps_.back().timing == ScenarioStep::Timing::Time ? scenario.byTime_
@@ -442,9 +667,11 @@ void Scenario::runDue(World& world, uint64_t frameIndex, double elapsed) {
     std::ranges::sort(due);
     for (size_t index : due) {
         const ScenarioStep& step = steps_[index];
-        const StepRunner runner(world, step);
+        const StepRunner runner(world, file_, step, failedDumps_);
         try {
             std::visit(runner, step.action);
+        } catch (const engine::SceneError&) {
+            throw;
         } catch (const std::exception& e) {
             runner.problem(e.what());
         } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Arg.h"
+#include "platform/core/Math.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 namespace engine {
 class ClassInfo;
+struct FieldInfo;
 class World;
 } // namespace engine
 
@@ -60,9 +62,34 @@ struct WidgetAction {
     float value = 0.f; // Slide: the value the slider is dragged to before it is let go
 };
 
+// Writes the scene snapshot (as --dump does) to a file, relative to the working directory.
+struct DumpAction {
+    std::filesystem::path file;
+};
+
+// Reads a value into a registered field of the first component of a class on an object, as a
+// scene file would give it. References name objects by scene id ("#12") or by path.
+struct SetFieldAction {
+    std::string object;
+    const engine::ClassInfo* type = nullptr;
+    const engine::FieldInfo* field = nullptr;
+    nlohmann::json value;
+};
+
+// Places, turns or switches an object, switches a behaviour, or gives a body a velocity.
+struct SetStateAction {
+    enum class Kind { Position, Rotation, Active, Enabled, Velocity, AngularVelocity };
+    Kind kind = Kind::Position;
+    std::string object;
+    const engine::ClassInfo* type = nullptr; // Enabled: the behaviour's class
+    engine::Vec3 vector{0.f};                // Position, Velocity, AngularVelocity (world axes)
+    engine::Quat rotation{engine::identityRotation};
+    bool flag = false; // Active, Enabled
+};
+
 // More kinds of step are more alternatives here and one more row in the reader's table.
-using ScenarioAction =
-    std::variant<CallAction, MessageAction, SetAction, AxisAction, InputSwitchAction, WidgetAction>;
+using ScenarioAction = std::variant<CallAction, MessageAction, SetAction, AxisAction, InputSwitchAction,
+                                    WidgetAction, DumpAction, SetFieldAction, SetStateAction>;
 
 struct ScenarioStep {
     enum class Timing { Time, Frame };
@@ -84,18 +111,24 @@ public:
     const std::vector<ScenarioStep>& steps() const { return steps_; }
 
     // Runs each step not run yet that is due at the start of frame `frameIndex`, when `elapsed` seconds of
-    // unscaled time have passed since the first frame; steps due together run in file order. A step
-    // that fails writes one error line to the debug log and the rest go on.
+    // unscaled time have passed since the first frame; steps due together run in file order. A call,
+    // message or widget step that fails writes one error line to the debug log and the rest go on; a
+    // step that sets state on something that is not there, or to a value of the wrong kind, throws
+    // engine::SceneError naming the file and the step, since the run would not test what it says.
     void runDue(engine::World& world, uint64_t frameIndex, double elapsed);
     size_t pendingCount() const;
+    // Dump steps whose file could not be written (each logged as an error).
+    int failedDumps() const { return failedDumps_; }
 
 private:
+    std::string file_;
     std::vector<ScenarioStep> steps_;
     // Indices into steps_ in due order (stable, so file order among equals), with the next one to run.
     std::vector<size_t> byTime_;
     std::vector<size_t> byFrame_;
     size_t nextByTime_ = 0;
     size_t nextByFrame_ = 0;
+    int failedDumps_ = 0;
 };
 
 } // namespace app

@@ -143,7 +143,9 @@ TEST(ScenarioTest, MalformedStepsAreRefusedNamingWhereAndWhy) {
          "expected a frame index, a whole number 0 or more"},
         {R"([{"time": 0}])", "/0",
          "a step needs one action: \"call\", \"message\", \"set\", \"axis\", \"pressButton\", "
-         "\"releaseButton\", \"pressKey\", \"releaseKey\", \"press\", \"release\", \"click\", \"slide\""},
+         "\"releaseButton\", \"pressKey\", \"releaseKey\", \"press\", \"release\", \"click\", \"slide\", "
+         "\"dump\", \"setField\", \"setPosition\", \"setRotation\", \"setActive\", \"setEnabled\", "
+         "\"setVelocity\", \"setAngularVelocity\""},
         {R"([{"time": 0, "call": "Recorder.Ping", "set": "K", "value": 1}])", "/0",
          "a step has one action, this one has \"call\" and \"set\""},
         {R"([{"time": 0, "call": "Recorder.Ping", "when": 1}])", "/0/when", "unknown step property \"when\""},
