@@ -10,11 +10,16 @@
 #include "player/PlayerChecker.h"
 #include "player/PlayerController.h"
 
+#include <algorithm>
+
 engine::Ref<FishController> FishController::instance;
 
 namespace {
 constexpr float waterLine = 60.f;
 constexpr float climbSpeedUnderWater = 5.f;
+// Where a climb by the up button that broke the surface is put back: just below the line, so the form
+// stays a swimmer (and choosing the person there warns) instead of hovering in the air.
+constexpr float surfaceDepth = 0.1f;
 constexpr float explosionGap = 1.f;
 } // namespace
 
@@ -33,6 +38,7 @@ void FishController::onPhysicsStep() {
 
 void FishController::onUpdate() {
     if (transform().position().y > waterLine) {
+        if (speedUp) stopClimbAtTheSurface();
         speedUp = false;
         UpButton->setActive(false);
         for (const auto& bubble : bubbles)
@@ -48,6 +54,15 @@ void FishController::onUpdate() {
         UpForce = climbSpeedUnderWater;
         PlayerChecker::instance->setArmed(true);
     }
+}
+
+void FishController::stopClimbAtTheSurface() {
+    engine::Vec3 position = transform().position();
+    position.y = waterLine - surfaceDepth;
+    transform().setPosition(position);
+    engine::Vec3 velocity = body->velocity();
+    velocity.y = std::min(velocity.y, 0.f);
+    body->setVelocity(velocity);
 }
 
 void FishController::onCollision(engine::Collision& collision) {

@@ -54,4 +54,6 @@ public:
     static void reflect(engine::ClassBuilder<FishController>& c);
 
 private:
+    // A climb by the up button ends at the surface: the form goes back just under the line.
+    void stopClimbAtTheSurface();
 };

@@ -67,9 +67,30 @@ void PlayerController::SliderUnPressed() {
         playerSlider->setValue(1.f);
         ChangePlayer(0);
         // The person comes out only after a second: this is the height of the form still in play.
-        if (ActiveGameObject()->transform().position().y < waterLine)
-            startRoutine(Robotwarning(), "Robotwarning");
+        if (ActiveGameObject()->transform().position().y < waterLine) startRobotwarning();
     }
+}
+
+void PlayerController::startRobotwarning() {
+    lastRobotWarning_ = engine::Time::time();
+    startRoutine(Robotwarning(), "Robotwarning");
+}
+
+void PlayerController::onUpdate() {
+    if (warnPersonUnderWater) watchPersonUnderWater();
+}
+
+void PlayerController::watchPersonUnderWater() {
+    engine::GameObject* person = slot(Person);
+    if (!person || !person->activeInHierarchy() || person->transform().position().y >= waterLine) {
+        personWarned_ = false;
+        return;
+    }
+    if (personWarned_) return;
+    personWarned_ = true;
+    // Chosen under water, the person already has its warning from the slider.
+    if (engine::Time::time() - lastRobotWarning_ < warningSeconds) return;
+    startRobotwarning();
 }
 
 void PlayerController::startWarning() {
@@ -170,6 +191,7 @@ void PlayerController::reflect(engine::ClassBuilder<PlayerController>& c) {
     c.field("RobotWarning", &PlayerController::RobotWarning);
     c.field("HeliWarning", &PlayerController::HeliWarning);
     c.field("isPressed", &PlayerController::isPressed);
+    c.field("warnPersonUnderWater", &PlayerController::warnPersonUnderWater);
     c.method("SliderUnPressed", &PlayerController::SliderUnPressed);
     c.method("startWarning", &PlayerController::startWarning);
     c.method("warning", &PlayerController::warning);

@@ -29,15 +29,28 @@ public:
     engine::Ref<engine::GameObject> RobotWarning;
     engine::Ref<engine::GameObject> HeliWarning;
     bool isPressed = false;
+    // The person under the water line however it got there (walked down a beach, dropped from the bee
+    // over the sea, fell off a deck) starts the same warning as choosing it there. Off by default; the
+    // level scene switches it on.
+    bool warnPersonUnderWater = false;
 
     void SliderUnPressed();
     void startWarning();
 
     void onCreate() override;
+    void onUpdate() override;
 
     static void reflect(engine::ClassBuilder<PlayerController>& c);
 
 private:
+    void watchPersonUnderWater();
+    void startRobotwarning();
+
+    // Whether the person's present stay under water has had its warning.
+    bool personWarned_ = false;
+    // Scaled time of the last person warning, so one stay under water is warned once.
+    double lastRobotWarning_ = -1e9;
+
     engine::Routine warning();
     engine::Routine Robotwarning();
     engine::Routine Heliwarning();

@@ -210,28 +210,37 @@ TEST_F(FishControllerTest, UpAndDownButtonsSetTheClimbAndTheDiveAndDownWinsWhenB
     EXPECT_LT(position().y, height);
 }
 
-TEST_F(FishControllerTest, ClimbingAcrossTheWaterLineDropsTheClimbUntilTheNextPress) {
+TEST_F(FishControllerTest, AClimbThatBreaksTheSurfaceEndsJustBelowItUntilTheNextPress) {
     load(58.f);
-    body().useGravity = true; // it sinks back once the climb is dropped
     world.tick(frame);
     fish().SpeedUpTrue();
     // The height rule runs after the physics steps, in the frame whose step crossed the line.
-    ASSERT_TRUE(runUntil([&] { return position().y > 60.f; }));
-    EXPECT_FALSE(fish().speedUp);
-    EXPECT_FALSE(object("UpButton").activeSelf());
-    EXPECT_FALSE(checkerArmed());
+    ASSERT_TRUE(runUntil([&] { return !fish().speedUp; }));
+    EXPECT_NEAR(position().y, 59.9f, 1e-4f) << "put back under the line";
+    EXPECT_LE(body().velocity().y, 0.f) << "its climb is over";
+    EXPECT_FALSE(object("UpButton").activeSelf()) << "the frame it broke the surface";
     EXPECT_EQ(fish().UpForce, 0.f);
 
-    ASSERT_TRUE(runUntil([&] { return position().y <= 60.f; }));
+    runFrames(world, 30, frame);
+    EXPECT_LE(position().y, 60.f) << "it does not coast out of the water";
     EXPECT_TRUE(object("UpButton").activeSelf());
     EXPECT_TRUE(checkerArmed());
     EXPECT_EQ(fish().UpForce, 5.f);
-    runFrames(world, 10, frame);
-    EXPECT_LT(body().velocity().y, 0.f) << "no climb without a fresh press";
 
     fish().SpeedUpTrue();
-    runFrames(world, 2, frame);
-    EXPECT_GT(body().velocity().y, 4.f);
+    runFrames(world, 1, frame);
+    EXPECT_GT(body().velocity().y, 4.f) << "a fresh press climbs again";
+}
+
+TEST_F(FishControllerTest, RisingAboveTheLineWithoutTheButtonIsLeftToThePhysics) {
+    load(58.f);
+    body().useGravity = false;
+    world.tick(frame);
+    body().setVelocity({0.f, 5.f, 0.f}); // as a beach's slope lifts it
+    ASSERT_TRUE(runUntil([&] { return position().y > 60.5f; }));
+    EXPECT_FALSE(object("UpButton").activeSelf());
+    EXPECT_FALSE(checkerArmed());
+    EXPECT_EQ(fish().UpForce, 0.f);
 }
 
 TEST_F(FishControllerTest, TransformHeliShowsTheUpButtonAndDropsTheClimb) {

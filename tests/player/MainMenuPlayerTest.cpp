@@ -212,3 +212,61 @@ TEST_F(MainMenuPlayerTest, WhileTheBeeIsOutTheIdleFormsTakeItsPlaceButNotItsHead
 }
 
 } // namespace
+
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/UiSystem.h"
+
+namespace {
+
+// The demonstration on the shipped menu scene, pressed through its form buttons.
+class MenuDemonstrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.settings().setInt("FirstTime", 100); // no help pages stopping the time
+        world.scenes().setDataRoot(sourceDir());
+        world.scenes().loadNow("Main Menu");
+        world.tick(1.f / 30.f);
+    }
+    void press(const std::string& button) {
+        ASSERT_TRUE(
+            world.system<UiSystem>().click(objectAt(world, "Canvas/MainPanel/FormButtons/" + button)));
+    }
+    void wait(float seconds) { runFrames(world, static_cast<int>(seconds * 30.f), 1.f / 30.f); }
+    GameObject& form(const std::string& name) { return objectAt(world, "DemoCharacter/" + name); }
+    float pierTop() {
+        GameObject& pier = objectAt(world, "Pier");
+        return pier.transform().position().y + pier.transform().localScale().y / 2.f;
+    }
+
+    World world;
+    LogCapture log;
+};
+
+TEST_F(MenuDemonstrationTest, TheFishLandsOnThePierAndThePersonComesBackStandingThere) {
+    const float standing = form("Person").transform().position().y;
+    press("FishButton");
+    wait(4.f);
+    ASSERT_TRUE(form("Fish").activeSelf());
+    const float fishY = form("Fish").transform().position().y;
+    EXPECT_GT(fishY, pierTop()) << "the push does not send it through the pier and the sea floor";
+    EXPECT_LT(fishY, standing + 0.1f) << "but it does push it down";
+    EXPECT_NEAR(form("Fish").getComponent<RigidBody>()->velocity().y, 0.f, 0.05f) << "at rest";
+    press("FishButton"); // a second push
+    wait(3.f);
+    EXPECT_GT(form("Fish").transform().position().y, pierTop());
+    press("PersonButton");
+    wait(1.5f);
+    ASSERT_TRUE(form("Person").activeSelf());
+    EXPECT_GT(form("Person").transform().position().y, pierTop() - 0.5f);
+    press("BeeButton");
+    wait(3.5f);
+    EXPECT_TRUE(form("Bee").activeSelf());
+    EXPECT_GT(form("Bee").transform().position().y, pierTop());
+    press("PersonButton");
+    wait(1.5f);
+    EXPECT_TRUE(form("Person").activeSelf());
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+} // namespace

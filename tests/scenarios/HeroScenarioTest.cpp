@@ -1,23 +1,23 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "app/Scenario.h"
+#include "camera/PlayerCamera.h"
 #include "level/GameManager.h"
 #include "level/SlowMotion.h"
-#include "camera/PlayerCamera.h"
 #include "platform/character/VehicleFollowCamera.h"
 #include "platform/input/InputState.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerChecker.h"
 #include "player/PlayerController.h"
 #include "support/SceneFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 // The hero in the real level scene, through the real physics, played by scenario steps.
 
@@ -59,7 +59,8 @@ protected:
 
 const char* slide(float value) {
     static std::string text;
-    text = R"([{"frame": 0, "slide": "Canvas/Controls/PlayerSlider", "value": )" + std::to_string(value) + "}]";
+    text =
+        R"([{"frame": 0, "slide": "Canvas/Controls/PlayerSlider", "value": )" + std::to_string(value) + "}]";
     return text.c_str();
 }
 
@@ -70,9 +71,11 @@ TEST_F(HeroScenarioTest, TheSliderAtZeroMakesAFishThatGlidesToFortyEightAndSwims
     play("[]", 1.2);
     EXPECT_NEAR(form(1).transform().position().y, 48.f, 0.3f);
     const Vec3 before = form(1).transform().position();
-    play(R"([{"frame": 0, "axis": "Vertical", "value": 1}, {"frame": 60, "axis": "Vertical", "value": 0}])", 2.0);
+    play(R"([{"frame": 0, "axis": "Vertical", "value": 1}, {"frame": 60, "axis": "Vertical", "value": 0}])",
+         2.0);
     const Vec3 after = form(1).transform().position();
-    EXPECT_GT(glm::distance(Vec3(after.x, 0, after.z), Vec3(before.x, 0, before.z)), 2.f) << "the joystick swims it";
+    EXPECT_GT(glm::distance(Vec3(after.x, 0, after.z), Vec3(before.x, 0, before.z)), 2.f)
+        << "the joystick swims it";
     EXPECT_LT(after.y, 60.f);
     EXPECT_EQ(gameOvers(), 0u);
 }
@@ -84,8 +87,9 @@ TEST_F(HeroScenarioTest, TheBeeAboveTheWaterFliesUpWithTheUpButtonAndArmsTheChec
     play("[]", 3.0);
     EXPECT_TRUE(checkerArmed()) << "the bee is above 55";
     const float start = form(2).transform().position().y;
-    play(R"([{"time": 0.1, "press": "Canvas/Controls/UpButton"}, {"time": 1.1, "release": "Canvas/Controls/UpButton"}])",
-         1.5);
+    play(
+        R"([{"time": 0.1, "press": "Canvas/Controls/UpButton"}, {"time": 1.1, "release": "Canvas/Controls/UpButton"}])",
+        1.5);
     EXPECT_GT(form(2).transform().position().y, start + 2.f);
     play("[]", 5.0);
     EXPECT_EQ(gameOvers(), 0u) << "no warning above the water";
@@ -133,7 +137,8 @@ TEST_F(HeroScenarioTest, DivingSwitchesToTheUnderwaterLookAndSurfacingSwitchesBa
     form(1).getComponent<RigidBody>()->setVelocity({0.f, 0.f, 0.f});
     form(1).transform().setPosition({1015.f, 58.f, 1025.f}); // the basin
     play(R"([{"frame": 0, "press": "Canvas/Controls/UpButton"}])", 3.0);
-    EXPECT_GT(form(1).transform().position().y, 60.f);
+    EXPECT_LE(form(1).transform().position().y, 60.f)
+        << "the up button brings it to the surface, not out of the water";
     EXPECT_EQ(Camera::main()->clearFlags, CameraClearFlags::Skybox);
     EXPECT_EQ(RenderSettings::current().skybox, "Day");
     EXPECT_FALSE(RenderSettings::current().fog);
@@ -147,10 +152,12 @@ TEST_F(HeroScenarioTest, TheFollowCameraTakesEachFormAfterItsHandOver) {
     play(slide(0.f), 2.0);
     EXPECT_EQ(camera->target.get(), &object("Hero").child(3));
     EXPECT_FALSE(object("MainCamera").getComponent<VehicleFollowCamera>()->enabled());
-    EXPECT_LT(glm::distance(object("MainCamera").transform().position(), form(1).transform().position()), 15.f);
+    EXPECT_LT(glm::distance(object("MainCamera").transform().position(), form(1).transform().position()),
+              15.f);
     play(slide(0.5f), 3.5);
     EXPECT_EQ(camera->target.get(), &object("Hero").child(2));
-    EXPECT_LT(glm::distance(object("MainCamera").transform().position(), form(2).transform().position()), 15.f);
+    EXPECT_LT(glm::distance(object("MainCamera").transform().position(), form(2).transform().position()),
+              15.f);
 }
 
 TEST_F(HeroScenarioTest, SliderBandsChooseTheForm) {
@@ -158,7 +165,8 @@ TEST_F(HeroScenarioTest, SliderBandsChooseTheForm) {
         float value;
         const char* form;
     };
-    for (const Case& c : {Case{0.3f, "Bee"}, Case{0.65f, "Bee"}, Case{0.65000004f, "ThirdPersonController"}}) {
+    for (const Case& c :
+         {Case{0.3f, "Bee"}, Case{0.65f, "Bee"}, Case{0.65000004f, "ThirdPersonController"}}) {
         SCOPED_TRACE(c.value);
         SetUp();
         play(R"([{"frame": 0, "slide": "Canvas/Controls/PlayerSlider", "value": 0.5}])", 3.5); // bee first
@@ -168,6 +176,43 @@ TEST_F(HeroScenarioTest, SliderBandsChooseTheForm) {
         slider.release();
         play("[]", 1.5);
         EXPECT_EQ(inPlay(), c.form);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HeroScenarioTest, TheBeeChosenOnTheDeckHoversWithoutInput) {
+    play(slide(0.5f), 3.5);
+    ASSERT_EQ(inPlay(), "Bee");
+    const float start = form(2).transform().position().y;
+    play("[]", 20.0);
+    EXPECT_NEAR(form(2).transform().position().y, start, 0.3f) << "no climb of its own";
+    EXPECT_GT(start, 60.5f) << "it starts on the deck, not inside it";
+}
+
+TEST_F(HeroScenarioTest, ThePersonFallingIntoTheSeaWarnsOnceAndTheLevelEndsFiveSecondsLater) {
+    form(0).transform().setPosition({1015.f, 62.f, 1025.f}); // over the basin
+    play("[]", 1.0);
+    ASSERT_LT(form(0).transform().position().y, 60.f);
+    EXPECT_TRUE(object("Canvas/RobotWarning").activeSelf());
+    play("[]", 3.5);
+    EXPECT_EQ(gameOvers(), 0u);
+    play("[]", 1.5);
+    EXPECT_EQ(gameOvers(), 1u) << "one warning for one fall";
+}
+
+TEST_F(HeroScenarioTest, EveryLevelsCountdownRunsFromItsOwnLength) {
+    for (int level = 0; level < 4; ++level) {
+        SCOPED_TRACE(level);
+        world.settings().setInt("CurrLevel", level);
+        world.scenes().loadNow(1);
+        world.tick(step);
+        play("[]", 2.0);
+        GameManager& manager = *GameManager::instance;
+        EXPECT_NEAR(manager.secondsLeft(), manager.TimerValues.at(level) - 2.f, 0.1f);
+        EXPECT_GT(manager.TimerValues.at(level), 300.f) << "long enough to play the level";
     }
 }
 

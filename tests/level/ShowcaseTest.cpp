@@ -1,0 +1,68 @@
+#include "platform/animation/AnimationSystem.h"
+#include "platform/core/World.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/UiSystem.h"
+#include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace testing_support;
+
+namespace {
+
+// The shipped showcase scene, worked through its buttons.
+class ShowcaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.scenes().setDataRoot(sourceDir());
+        world.scenes().loadNow("CharacterPower");
+        world.tick(1.f / 30.f);
+    }
+    void click(const std::string& path) {
+        ASSERT_TRUE(world.system<UiSystem>().click(objectAt(world, path)));
+    }
+    PoseSample poseAfter(float seconds) {
+        runFrames(world, static_cast<int>(seconds * 30.f), 1.f / 30.f);
+        return AnimationSystem::poseOf(objectAt(world, "Showcase"));
+    }
+
+    World world;
+    LogCapture log;
+};
+
+TEST_F(ShowcaseTest, PlayOpensTheLevelSelectionOfTheShowcaseItself) {
+    click("Canvas/ShowcasePanel/PlayButton");
+    world.tick(1.f / 30.f);
+    EXPECT_TRUE(objectAt(world, "Canvas/LevelSelectionPanel").activeInHierarchy());
+    EXPECT_FALSE(objectAt(world, "Canvas/ShowcasePanel").activeSelf());
+    click("Canvas/LevelSelectionPanel/LevelButtons/Level1");
+    EXPECT_TRUE(objectAt(world, "Canvas/LoadingScreen").activeSelf());
+    runFrames(world, 200, 1.f / 30.f);
+    EXPECT_EQ(world.scenes().activeSceneIndex(), 1) << "the level scene behind the loading screen";
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(ShowcaseTest, EveryChangeButtonVisiblyChangesTheModel) {
+    const PoseSample rest = poseAfter(0.2f);
+    struct Case {
+        const char* button;
+        bool smaller; // the bee shrinks, the fish flattens
+    };
+    for (const Case& c : {Case{"PersonToFishButton", true}, Case{"PersonToBeeButton", true},
+                          Case{"FishToPersonButton", false}, Case{"BeeToPersonButton", false}}) {
+        SCOPED_TRACE(c.button);
+        click(std::string("Canvas/ShowcasePanel/") + c.button);
+        const PoseSample shown = poseAfter(0.5f);
+        const bool changed =
+            shown.scale != rest.scale || shown.flash.a > 0.f || shown.rotation != rest.rotation;
+        EXPECT_TRUE(changed);
+        if (c.smaller) {
+            EXPECT_LT(shown.scale.y, 0.8f);
+        }
+        poseAfter(2.f); // back to the person
+    }
+    EXPECT_TRUE(log.errors().empty());
+}
+
+} // namespace
