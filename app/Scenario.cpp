@@ -64,6 +64,12 @@ public:
         throw engine::SceneError(file_, key.empty() ? at_ : at_ + "/" + escapePointerToken(key), reason);
     }
 
+    // `below` is a JSON pointer under `key`'s value ("/2" for its third element).
+    [[noreturn]] void failBelow(const std::string& key, const std::string& below,
+                                const std::string& reason) const {
+        throw engine::SceneError(file_, at_ + "/" + escapePointerToken(key) + below, reason);
+    }
+
     std::string text(const char* key) const {
         if (!has(key)) fail("", std::string("this step needs \"") + key + "\"");
         const Json& value = step_[key];
@@ -224,7 +230,7 @@ ScenarioAction readSetField(const StepReader& step) {
     const std::string target = step.text("setField");
     const auto colon = target.rfind(':');
     const auto dot = target.find('.', colon == std::string::npos ? 0 : colon);
-    if (colon == std::string::npos || dot == std::string::npos || dot + 1 == target.size() ||
+    if (colon == std::string::npos || colon == 0 || dot == std::string::npos || dot + 1 == target.size() ||
         target.find('.', dot + 1) != std::string::npos)
         step.fail("setField", "expected \"Path/To/Object:Class.field\", got \"" + target + "\"");
     SetFieldAction action;
@@ -255,7 +261,7 @@ template <class T> T readPlainValue(const StepReader& step) {
     try {
         engine::FieldCodec<T>::read(step.value("value"), value, none);
     } catch (const engine::FieldError& e) {
-        step.fail("value", e.what());
+        step.failBelow("value", e.path, e.what());
     }
     return value;
 }

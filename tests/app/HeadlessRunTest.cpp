@@ -213,8 +213,9 @@ TEST_F(HeadlessRunTest, BuildListScenesComeFromTheDataRootByNameOrIndex) {
     // Without arguments the game runs the first scene of the build list, with the default data directory.
     // With no display to open a window on (the variables are emptied so a desktop's window never opens
     // here), the game says so and runs the main menu headless instead.
-    const Outcome play = runBinary(dir, {}, {useRoot, "XDG_DATA_HOME=" + (dir.path() / "xdg").string(), "DISPLAY=",
-                                             "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+    const Outcome play = runBinary(dir, {},
+                                   {useRoot, "XDG_DATA_HOME=" + (dir.path() / "xdg").string(),
+                                    "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
     EXPECT_EQ(play.code, 0) << play.err;
     EXPECT_THAT(play.err, HasSubstr("running the main menu (scene 0) headless for 10 seconds"));
     EXPECT_EQ(play.out, "0\n");
