@@ -60,9 +60,20 @@ struct WidgetAction {
     float value = 0.f; // Slide: the value the slider is dragged to before it is let go
 };
 
+// A finger on the screen: lands, moves or lifts at a point, as a touch screen reports it. The
+// point is in screen pixels (y down), or, with a widget, in canvas units from its centre (y up).
+struct TouchAction {
+    enum class Phase { Down, Move, Up };
+    Phase phase = Phase::Down;
+    int64_t finger = 1;
+    std::string widget;
+    float x = 0.f;
+    float y = 0.f;
+};
+
 // More kinds of step are more alternatives here and one more row in the reader's table.
-using ScenarioAction =
-    std::variant<CallAction, MessageAction, SetAction, AxisAction, InputSwitchAction, WidgetAction>;
+using ScenarioAction = std::variant<CallAction, MessageAction, SetAction, AxisAction, InputSwitchAction,
+                                    WidgetAction, TouchAction>;
 
 struct ScenarioStep {
     enum class Timing { Time, Frame };

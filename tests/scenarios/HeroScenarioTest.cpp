@@ -1,23 +1,24 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "app/Scenario.h"
+#include "camera/PlayerCamera.h"
 #include "level/GameManager.h"
 #include "level/SlowMotion.h"
-#include "camera/PlayerCamera.h"
 #include "platform/character/VehicleFollowCamera.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputState.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerChecker.h"
 #include "player/PlayerController.h"
 #include "support/SceneFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 // The hero in the real level scene, through the real physics, played by scenario steps.
 
@@ -59,7 +60,8 @@ protected:
 
 const char* slide(float value) {
     static std::string text;
-    text = R"([{"frame": 0, "slide": "Canvas/Controls/PlayerSlider", "value": )" + std::to_string(value) + "}]";
+    text =
+        R"([{"frame": 0, "slide": "Canvas/Controls/PlayerSlider", "value": )" + std::to_string(value) + "}]";
     return text.c_str();
 }
 
@@ -70,9 +72,11 @@ TEST_F(HeroScenarioTest, TheSliderAtZeroMakesAFishThatGlidesToFortyEightAndSwims
     play("[]", 1.2);
     EXPECT_NEAR(form(1).transform().position().y, 48.f, 0.3f);
     const Vec3 before = form(1).transform().position();
-    play(R"([{"frame": 0, "axis": "Vertical", "value": 1}, {"frame": 60, "axis": "Vertical", "value": 0}])", 2.0);
+    play(R"([{"frame": 0, "axis": "Vertical", "value": 1}, {"frame": 60, "axis": "Vertical", "value": 0}])",
+         2.0);
     const Vec3 after = form(1).transform().position();
-    EXPECT_GT(glm::distance(Vec3(after.x, 0, after.z), Vec3(before.x, 0, before.z)), 2.f) << "the joystick swims it";
+    EXPECT_GT(glm::distance(Vec3(after.x, 0, after.z), Vec3(before.x, 0, before.z)), 2.f)
+        << "the joystick swims it";
     EXPECT_LT(after.y, 60.f);
     EXPECT_EQ(gameOvers(), 0u);
 }
@@ -84,8 +88,9 @@ TEST_F(HeroScenarioTest, TheBeeAboveTheWaterFliesUpWithTheUpButtonAndArmsTheChec
     play("[]", 3.0);
     EXPECT_TRUE(checkerArmed()) << "the bee is above 55";
     const float start = form(2).transform().position().y;
-    play(R"([{"time": 0.1, "press": "Canvas/Controls/UpButton"}, {"time": 1.1, "release": "Canvas/Controls/UpButton"}])",
-         1.5);
+    play(
+        R"([{"time": 0.1, "press": "Canvas/Controls/UpButton"}, {"time": 1.1, "release": "Canvas/Controls/UpButton"}])",
+        1.5);
     EXPECT_GT(form(2).transform().position().y, start + 2.f);
     play("[]", 5.0);
     EXPECT_EQ(gameOvers(), 0u) << "no warning above the water";
@@ -147,10 +152,12 @@ TEST_F(HeroScenarioTest, TheFollowCameraTakesEachFormAfterItsHandOver) {
     play(slide(0.f), 2.0);
     EXPECT_EQ(camera->target.get(), &object("Hero").child(3));
     EXPECT_FALSE(object("MainCamera").getComponent<VehicleFollowCamera>()->enabled());
-    EXPECT_LT(glm::distance(object("MainCamera").transform().position(), form(1).transform().position()), 15.f);
+    EXPECT_LT(glm::distance(object("MainCamera").transform().position(), form(1).transform().position()),
+              15.f);
     play(slide(0.5f), 3.5);
     EXPECT_EQ(camera->target.get(), &object("Hero").child(2));
-    EXPECT_LT(glm::distance(object("MainCamera").transform().position(), form(2).transform().position()), 15.f);
+    EXPECT_LT(glm::distance(object("MainCamera").transform().position(), form(2).transform().position()),
+              15.f);
 }
 
 TEST_F(HeroScenarioTest, SliderBandsChooseTheForm) {
@@ -158,7 +165,8 @@ TEST_F(HeroScenarioTest, SliderBandsChooseTheForm) {
         float value;
         const char* form;
     };
-    for (const Case& c : {Case{0.3f, "Bee"}, Case{0.65f, "Bee"}, Case{0.65000004f, "ThirdPersonController"}}) {
+    for (const Case& c :
+         {Case{0.3f, "Bee"}, Case{0.65f, "Bee"}, Case{0.65000004f, "ThirdPersonController"}}) {
         SCOPED_TRACE(c.value);
         SetUp();
         play(R"([{"frame": 0, "slide": "Canvas/Controls/PlayerSlider", "value": 0.5}])", 3.5); // bee first
@@ -172,3 +180,21 @@ TEST_F(HeroScenarioTest, SliderBandsChooseTheForm) {
 }
 
 } // namespace
+
+TEST_F(HeroScenarioTest, AFingerOnTheOnScreenStickWalksThePersonAndLiftingItStops) {
+    GameObject& person = form(0);
+    const Vec3 start = person.transform().position();
+    play(R"([
+      {"frame": 0, "touch": "down", "finger": 1, "widget": "TouchPanel", "at": [0, 0]},
+      {"frame": 2, "touch": "move", "finger": 1, "widget": "TouchPanel", "at": [0, 90]},
+      {"frame": 45, "touch": "up", "finger": 1, "widget": "TouchPanel", "at": [0, 90]}
+    ])",
+         2.0);
+    const Vec3 walked = person.transform().position();
+    EXPECT_GT(glm::distance(Vec3(walked.x, 0, walked.z), Vec3(start.x, 0, start.z)), 3.f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 0.f);
+    play("[]", 1.0);
+    const Vec3 rest = person.transform().position();
+    play("[]", 1.0);
+    EXPECT_LT(glm::distance(person.transform().position(), rest), 0.05f) << "it stands once the finger lifts";
+}
