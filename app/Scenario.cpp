@@ -13,6 +13,7 @@
 #include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widget.h"
 
@@ -295,6 +296,31 @@ ScenarioAction readSetState(const StepReader& step, const char* key, SetStateAct
     return action;
 }
 
+ScenarioAction readTouch(const StepReader& step) {
+    TouchAction action;
+    const std::string phase = step.text("touch");
+    if (phase == "down")
+        action.phase = TouchAction::Phase::Down;
+    else if (phase == "move")
+        action.phase = TouchAction::Phase::Move;
+    else if (phase == "up")
+        action.phase = TouchAction::Phase::Up;
+    else
+        step.fail("touch", "expected \"down\", \"move\" or \"up\", got \"" + phase + "\"");
+    if (step.has("finger")) {
+        action.finger = step.integer("finger");
+        if (action.finger < 1) step.fail("finger", "a finger is numbered from 1");
+    }
+    action.widget = step.optionalText("widget");
+    const Json& at = step.value("at");
+    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number() ||
+        !(std::fabs(at[0].get<double>()) <= FLT_MAX) || !(std::fabs(at[1].get<double>()) <= FLT_MAX))
+        step.fail("at", "expected [x, y], two numbers");
+    action.x = at[0].get<float>();
+    action.y = at[1].get<float>();
+    return action;
+}
+
 // Each kind of step: the key that names it, the other keys it may have, and how it is read.
 struct ActionKind {
     const char* key;
@@ -351,6 +377,7 @@ const ActionKind actionKinds[] = {
      [](const StepReader& s) {
          return readSetState(s, "setAngularVelocity", SetStateAction::Kind::AngularVelocity);
      }},
+    {"touch", {"finger", "widget", "at"}, readTouch},
 };
 
 const std::string timingKeys[] = {"time", "frame"};
@@ -616,6 +643,32 @@ public:
             set.kind == Kind::Velocity ? body->setVelocity(set.vector) : body->setAngularVelocity(set.vector);
             break;
         }
+        }
+    }
+
+    void operator()(const TouchAction& touch) const {
+        auto& ui = world_.system<engine::UiSystem>();
+        glm::vec2 at(touch.x, touch.y);
+        if (!touch.widget.empty()) {
+            GameObject* object = findObject(world_, touch.widget);
+            const engine::Widget* widget = object ? object->getComponent<engine::Widget>() : nullptr;
+            if (!widget) return problem("no widget \"" + touch.widget + "\"");
+            const std::optional<engine::ScreenRect> rect = ui.screenRect(*widget);
+            const engine::Canvas* canvas = object->getComponentInParent<engine::Canvas>();
+            if (!rect || !canvas) return problem("\"" + touch.widget + "\" is not on a canvas");
+            const float scale = canvas->scaleFactor(ui.screenSize());
+            at = rect->centre + glm::vec2(touch.x, -touch.y) * scale;
+        }
+        switch (touch.phase) {
+        case TouchAction::Phase::Down:
+            ui.pointerDown(touch.finger, at);
+            break;
+        case TouchAction::Phase::Move:
+            ui.pointerMove(touch.finger, at);
+            break;
+        case TouchAction::Phase::Up:
+            ui.pointerUp(touch.finger, at);
+            break;
         }
     }
 

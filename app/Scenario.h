@@ -87,9 +87,20 @@ struct SetStateAction {
     bool flag = false; // Active, Enabled
 };
 
+// A finger on the screen: lands, moves or lifts at a point, as a touch screen reports it. The
+// point is in screen pixels (y down), or, with a widget, in canvas units from its centre (y up).
+struct TouchAction {
+    enum class Phase { Down, Move, Up };
+    Phase phase = Phase::Down;
+    int64_t finger = 1;
+    std::string widget;
+    float x = 0.f;
+    float y = 0.f;
+};
+
 // More kinds of step are more alternatives here and one more row in the reader's table.
 using ScenarioAction = std::variant<CallAction, MessageAction, SetAction, AxisAction, InputSwitchAction,
-                                    WidgetAction, DumpAction, SetFieldAction, SetStateAction>;
+                                    WidgetAction, DumpAction, SetFieldAction, SetStateAction, TouchAction>;
 
 struct ScenarioStep {
     enum class Timing { Time, Frame };

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/ui/UiSystem.h"
+
 #include <SDL.h>
+#include <map>
+#include <string_view>
 
 namespace engine {
 class World;
@@ -8,12 +12,23 @@ class World;
 
 namespace app {
 
-// Turns the window's events into the world's input: the keyboard and the right-button mouse look
-// into axes, keys and weapon buttons; the primary pointer (mouse, or a finger through SDL's touch
-// mouse) into the interface's pointer routing and the input's pointer state.
+// Turns the window's events into the world's input.
+// - Touch: every finger goes to the interface's pointer routing (buttons, sliders, the joystick),
+//   and a finger that lands on open view swipes to look around. The mouse is one more finger.
+// - Keyboard: WASD or the arrows walk and steer, F or Ctrl fires, Esc or P pauses and resumes,
+//   Tab targets, 1-9 choose weapons, Q slows time, Z/X/C choose person, fish and bee, Space and
+//   Shift rise and sink, B drops a bomb, F11 or Alt+Enter toggles fullscreen.
+// - Mouse: the left button on open view fires and drags the view, the right button drags the view,
+//   the wheel changes weapons.
+// - Game controllers (SDL's controller API): the left stick walks, the right stick looks, the right
+//   trigger fires, A and B rise and sink, X bombs, Y targets, the shoulders change weapons, Start
+//   pauses, Back slows time, the pad's left, up and right choose person, fish and bee.
 class InputMapper {
 public:
-    InputMapper(engine::World& world, SDL_Window* window) : world_(world), window_(window) {}
+    InputMapper(engine::World& world, SDL_Window* window);
+    ~InputMapper();
+    InputMapper(const InputMapper&) = delete;
+    InputMapper& operator=(const InputMapper&) = delete;
 
     // Call once per frame before the events of that frame.
     void beginFrame();
@@ -26,12 +41,33 @@ public:
     void resized(int width, int height);
 
 private:
+    void key(const SDL_KeyboardEvent& event);
+    void controllerButton(const SDL_ControllerButtonEvent& event);
+    void mouseButton(const SDL_MouseButtonEvent& event);
+    void finger(const SDL_TouchFingerEvent& event);
+    void focusLost();
+    void fire(bool down);
+    void holdButton(std::string_view object, bool down);
+    void togglePause();
+    void chooseForm(float sliderValue, std::string_view menuButton);
+    void toggleFullscreen();
+    float controllerAxis(SDL_GameControllerAxis axis) const;
+
     engine::World& world_;
     SDL_Window* window_;
     float mouseX_ = 0.f;
     float mouseY_ = 0.f;
     float wheel_ = 0.f;
-    bool mouseFiring_ = false; // the left button went down on the world, not on a control
+    // Fire is held by the keyboard, the mouse and the controller independently.
+    int fireHolders_ = 0;
+    bool mouseFires_ = false;
+    bool triggerFires_ = false;
+    // Whether the keyboard or a controller moved the hero last frame: once they let go they set
+    // the walk axes back to 0, and until then they leave them to the on-screen joystick.
+    bool steeredLastFrame_ = false;
+    std::map<SDL_FingerID, engine::PointerId> fingers_;
+    engine::PointerId nextFinger_ = 1;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
 };
 
 } // namespace app

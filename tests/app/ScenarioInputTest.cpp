@@ -72,6 +72,13 @@ TEST(ScenarioInputTest, MalformedInputStepsNameWhereAndWhy) {
         {R"([{"frame": 0, "axis": "Vertical"}])", "steps.json: at /0: this step needs \"value\""},
         {R"([{"frame": 0, "slide": "Form", "value": "high"}])", "steps.json: at /0/value: expected a number"},
         {R"([{"frame": 0, "click": ""}])", "steps.json: at /0/click: expected a non-empty string"},
+        {R"([{"frame": 0, "touch": "tap", "at": [1, 2]}])",
+         "steps.json: at /0/touch: expected \"down\", \"move\" or \"up\", got \"tap\""},
+        {R"([{"frame": 0, "touch": "down"}])", "steps.json: at /0: this step needs \"at\""},
+        {R"([{"frame": 0, "touch": "down", "at": [1]}])",
+         "steps.json: at /0/at: expected [x, y], two numbers"},
+        {R"([{"frame": 0, "touch": "up", "finger": 0, "at": [1, 2]}])",
+         "steps.json: at /0/finger: a finger is numbered from 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,6 +3,7 @@
 #include "level/GameManager.h"
 #include "level/SlowMotion.h"
 #include "platform/character/VehicleFollowCamera.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputState.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
@@ -214,6 +215,28 @@ TEST_F(HeroScenarioTest, EveryLevelsCountdownRunsFromItsOwnLength) {
         EXPECT_NEAR(manager.secondsLeft(), manager.TimerValues.at(level) - 2.f, 0.1f);
         EXPECT_GT(manager.TimerValues.at(level), 300.f) << "long enough to play the level";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HeroScenarioTest, AFingerOnTheOnScreenStickWalksThePersonAndLiftingItStops) {
+    GameObject& person = form(0);
+    const Vec3 start = person.transform().position();
+    play(R"([
+      {"frame": 0, "touch": "down", "finger": 1, "widget": "TouchPanel", "at": [0, 0]},
+      {"frame": 2, "touch": "move", "finger": 1, "widget": "TouchPanel", "at": [0, 90]},
+      {"frame": 45, "touch": "up", "finger": 1, "widget": "TouchPanel", "at": [0, 90]}
+    ])",
+         2.0);
+    const Vec3 walked = person.transform().position();
+    EXPECT_GT(glm::distance(Vec3(walked.x, 0, walked.z), Vec3(start.x, 0, start.z)), 3.f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 0.f);
+    play("[]", 1.0);
+    const Vec3 rest = person.transform().position();
+    play("[]", 1.0);
+    EXPECT_LT(glm::distance(person.transform().position(), rest), 0.05f) << "it stands once the finger lifts";
 }
 
 } // namespace

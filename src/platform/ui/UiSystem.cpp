@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 bool reactsToPointer(const Widget& widget) {
     return dynamic_cast<const Button*>(&widget) || dynamic_cast<const Slider*>(&widget) ||
-           dynamic_cast<const Toggle*>(&widget);
+           dynamic_cast<const Toggle*>(&widget) || dynamic_cast<const Joystick*>(&widget);
 }
 
 bool usable(float v) {
@@ -100,10 +101,35 @@ void UiSystem::followPointer(Slider& s, glm::vec2 pixels) const {
     s.drag(s.minValue + (s.maxValue - s.minValue) * along);
 }
 
-bool UiSystem::down(Widget* handler, std::optional<glm::vec2> pixels) {
+float UiSystem::scaleAt(const Widget& widget) const {
+    const Canvas* canvas = widget.gameObject().getComponentInParent<Canvas>();
+    return canvas ? canvas->scaleFactor(screenSize_) : 1.f;
+}
+
+Widget* UiSystem::pressedBy(PointerId pointer) const {
+    const auto hold = holds_.find(pointer);
+    return hold == holds_.end() ? nullptr : hold->second.widget.get();
+}
+
+bool UiSystem::isLooking(PointerId pointer) const {
+    const auto hold = holds_.find(pointer);
+    return hold != holds_.end() && hold->second.looking;
+}
+
+glm::vec2 UiSystem::takeLookSwipe() {
+    const glm::vec2 swipe = lookSwipe_;
+    lookSwipe_ = glm::vec2(0.f);
+    return swipe;
+}
+
+bool UiSystem::down(PointerId pointer, Widget* handler, std::optional<glm::vec2> pixels) {
     // A second press without a release (a lost pointer-up) lets go of the first one over nothing.
-    if (pressed_) up(nullptr, std::nullopt);
-    if (!handler) return false;
+    if (holds_.contains(pointer)) up(pointer, nullptr, std::nullopt);
+    if (!handler) {
+        // Only open view, not a panel or a label, starts a swipe.
+        if (pixels && !hitTest(*pixels)) holds_[pointer] = Hold{{}, true, *pixels};
+        return false;
+    }
     if (auto* button = dynamic_cast<Button*>(handler)) {
         if (!button->press()) return false;
     } else if (auto* slider = dynamic_cast<Slider*>(handler)) {
@@ -111,16 +137,23 @@ bool UiSystem::down(Widget* handler, std::optional<glm::vec2> pixels) {
         if (pixels) followPointer(*slider, *pixels);
     } else if (auto* toggle = dynamic_cast<Toggle*>(handler)) {
         if (!toggle->interactable || !toggle->isActiveAndEnabled()) return false;
+    } else if (auto* stick = dynamic_cast<Joystick*>(handler)) {
+        // Scripted input has no point: the stick then starts at its own centre.
+        const std::optional<ScreenRect> rect = screenRect(*stick);
+        const glm::vec2 origin = pixels ? *pixels : rect ? rect->centre : glm::vec2(0.f);
+        if (!stick->press(origin)) return false;
     } else {
         return false;
     }
-    pressed_ = handler;
+    holds_[pointer] = Hold{Ref<Widget>(handler), false, pixels.value_or(glm::vec2(0.f))};
     return true;
 }
 
-bool UiSystem::up(Widget* under, std::optional<glm::vec2> pixels) {
-    Widget* target = pressed_.get();
-    pressed_.reset();
+bool UiSystem::up(PointerId pointer, Widget* under, std::optional<glm::vec2> pixels) {
+    const auto hold = holds_.find(pointer);
+    if (hold == holds_.end()) return false;
+    Widget* target = hold->second.widget.get();
+    holds_.erase(hold);
     if (!target) return false;
     if (auto* button = dynamic_cast<Button*>(target)) {
         const bool released = button->release();
@@ -132,22 +165,40 @@ bool UiSystem::up(Widget* under, std::optional<glm::vec2> pixels) {
         return slider->release();
     }
     if (auto* toggle = dynamic_cast<Toggle*>(target)) return under == toggle && toggle->click();
+    if (auto* stick = dynamic_cast<Joystick*>(target)) {
+        stick->release();
+        return true;
+    }
     return false;
 }
 
-bool UiSystem::pointerDown(glm::vec2 pixels) {
-    return down(handlerAt(pixels), pixels);
+bool UiSystem::pointerDown(PointerId pointer, glm::vec2 pixels) {
+    return down(pointer, handlerAt(pixels), pixels);
 }
 
-bool UiSystem::pointerMove(glm::vec2 pixels) {
-    auto* slider = dynamic_cast<Slider*>(pressed_.get());
+bool UiSystem::pointerMove(PointerId pointer, glm::vec2 pixels) {
+    const auto hold = holds_.find(pointer);
+    if (hold == holds_.end()) return false;
+    if (hold->second.looking) {
+        lookSwipe_ += pixels - hold->second.last;
+        hold->second.last = pixels;
+        return false;
+    }
+    Widget* target = hold->second.widget.get();
+    if (auto* stick = dynamic_cast<Joystick*>(target)) return stick->drag(pixels, scaleAt(*stick));
+    auto* slider = dynamic_cast<Slider*>(target);
     if (!slider || !slider->isDragging()) return false;
     followPointer(*slider, pixels);
     return true;
 }
 
-bool UiSystem::pointerUp(glm::vec2 pixels) {
-    return up(handlerAt(pixels), pixels);
+bool UiSystem::pointerUp(PointerId pointer, glm::vec2 pixels) {
+    return up(pointer, handlerAt(pixels), pixels);
+}
+
+void UiSystem::cancelPointers() {
+    while (!holds_.empty())
+        up(holds_.begin()->first, nullptr, std::nullopt);
 }
 
 Widget* UiSystem::handlerOn(GameObject& object) const {
@@ -164,15 +215,15 @@ Slider* UiSystem::sliderOn(GameObject& object) const {
 }
 
 bool UiSystem::press(GameObject& object) {
-    return down(handlerOn(object), std::nullopt);
+    return down(primaryPointer, handlerOn(object), std::nullopt);
 }
 
 bool UiSystem::release(GameObject& object) {
     Widget* handler = handlerOn(object);
     // Like a finger lifted over the object: whatever is held lets go, and only a held button or
     // toggle on this object is clicked.
-    if (!handler || !pressed_) return false;
-    return up(handler, std::nullopt);
+    if (!handler || !pressed()) return false;
+    return up(primaryPointer, handler, std::nullopt);
 }
 
 bool UiSystem::click(GameObject& object) {
@@ -182,14 +233,14 @@ bool UiSystem::click(GameObject& object) {
 bool UiSystem::dragSlider(GameObject& object, float value) {
     Slider* slider = sliderOn(object);
     if (!slider) return false;
-    if (pressed_.get() != slider && !down(slider, std::nullopt)) return false;
+    if (pressed() != slider && !down(primaryPointer, slider, std::nullopt)) return false;
     return slider->drag(value);
 }
 
 bool UiSystem::releaseSlider(GameObject& object) {
     Slider* slider = sliderOn(object);
-    if (!slider || pressed_.get() != slider) return false;
-    return up(slider, std::nullopt);
+    if (!slider || pressed() != slider) return false;
+    return up(primaryPointer, slider, std::nullopt);
 }
 
 } // namespace engine
