@@ -31,16 +31,21 @@ std::optional<int> SceneManager::resolve(const Request& request) {
         const BuildList& list = buildList();
         const int index = request.name.empty() ? request.index : list.indexOf(request.name);
         if (list.at(index)) return index;
-        Log::error(request.name.empty() ? "scene " + std::to_string(request.index) + " is not in the build list"
-                                        : "scene \"" + request.name + "\" is not in the build list");
+        Log::error(request.name.empty()
+                       ? "scene " + std::to_string(request.index) + " is not in the build list"
+                       : "scene \"" + request.name + "\" is not in the build list");
     } catch (const SceneError& e) {
         Log::error(e.what());
     }
     return std::nullopt;
 }
 
-void SceneManager::loadScene(const std::string& name) { pending_ = Request{-1, name}; }
-void SceneManager::loadScene(int buildIndex) { pending_ = Request{buildIndex, {}}; }
+void SceneManager::loadScene(const std::string& name) {
+    pending_ = Request{-1, name};
+}
+void SceneManager::loadScene(int buildIndex) {
+    pending_ = Request{buildIndex, {}};
+}
 
 std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int buildIndex) {
     auto load = std::make_shared<AsyncLoad>();
@@ -66,7 +71,8 @@ const nlohmann::json& SceneManager::objectsOf(const std::string& file, const nlo
     return document["objects"];
 }
 
-std::vector<std::unique_ptr<GameObject>> SceneManager::build(const std::string& file, const nlohmann::json& document) {
+std::vector<std::unique_ptr<GameObject>> SceneManager::build(const std::string& file,
+                                                             const nlohmann::json& document) {
     SceneBuilder builder(world_, templates_, file, objectsOf(file, document), "/objects");
     builder.buildAll();
     return builder.takeRoots();
@@ -92,18 +98,23 @@ void SceneManager::loadFileNow(const std::filesystem::path& file, const std::str
     auto roots = build(file.string(), document);
     std::string sceneName = name;
     if (sceneName.empty()) sceneName = document.value("name", file.stem().string());
-    activate(std::move(roots), sceneName, buildIndex);
+    activate(std::move(roots), sceneName, buildIndex, file.string(), document);
 }
 
-void SceneManager::activate(std::vector<std::unique_ptr<GameObject>> roots, const std::string& name, int index) {
+void SceneManager::activate(std::vector<std::unique_ptr<GameObject>> roots, const std::string& name,
+                            int index, const std::string& file, const nlohmann::json& document) {
     world_.unloadScene();
     activeName_ = name;
     activeIndex_ = index;
+    activeFile_ = file;
+    activeSettings_ = document.contains("settings") ? document["settings"] : nlohmann::json();
     ++scenesLoaded_;
     std::vector<GameObject*> placed;
-    for (auto& root : roots) placed.push_back(&world_.place(std::move(root), nullptr));
+    for (auto& root : roots)
+        placed.push_back(&world_.place(std::move(root), nullptr));
     // Every object exists before the first hook runs.
-    for (GameObject* root : placed) world_.wake(*root);
+    for (GameObject* root : placed)
+        world_.wake(*root);
 }
 
 void SceneManager::stepAsync() {
@@ -126,7 +137,7 @@ void SceneManager::stepAsync() {
         load.builder_.reset();
         auto keep = async_; // activation may start another load
         async_.reset();
-        activate(std::move(roots), load.sceneName_, load.sceneIndex_);
+        activate(std::move(roots), load.sceneName_, load.sceneIndex_, load.file_, load.document_);
         load.progress_ = 1.f;
         load.done_ = true;
     } catch (const SceneError& e) {

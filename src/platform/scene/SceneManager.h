@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/scene/AsyncLoad.h"
+#include "platform/scene/BuildList.h"
+#include "platform/scene/TemplateLibrary.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/scene/AsyncLoad.h"
-#include "platform/scene/BuildList.h"
-#include "platform/scene/TemplateLibrary.h"
 
 namespace engine {
 
@@ -38,6 +38,10 @@ public:
     int activeSceneIndex() const { return activeIndex_; }
     const std::string& activeSceneName() const { return activeName_; }
     uint64_t scenesLoaded() const { return scenesLoaded_; }
+    // The "settings" object of the active scene's file (null when it has none) and that file, for
+    // the facilities that configure themselves per scene (navigation).
+    const nlohmann::json& activeSceneSettings() const { return activeSettings_; }
+    const std::string& activeSceneFile() const { return activeFile_; }
 
     // Immediate loads for the runner and tests; throw SceneError and leave the world as it was.
     void loadNow(int buildIndex);
@@ -55,7 +59,8 @@ private:
     std::optional<int> resolve(const Request& request);
     std::vector<std::unique_ptr<GameObject>> build(const std::string& file, const nlohmann::json& document);
     static const nlohmann::json& objectsOf(const std::string& file, const nlohmann::json& document);
-    void activate(std::vector<std::unique_ptr<GameObject>> roots, const std::string& name, int index);
+    void activate(std::vector<std::unique_ptr<GameObject>> roots, const std::string& name, int index,
+                  const std::string& file, const nlohmann::json& document);
     void stepAsync();
 
     World& world_;
@@ -66,6 +71,8 @@ private:
     std::shared_ptr<AsyncLoad> async_;
     int activeIndex_ = -1;
     std::string activeName_;
+    std::string activeFile_;
+    nlohmann::json activeSettings_;
     uint64_t scenesLoaded_ = 0;
 };
 
