@@ -54,6 +54,9 @@ bool InputMapper::handle(const SDL_Event& event) {
         if (key == SDLK_q || key == SDLK_TAB) {
             const engine::Key which = key == SDLK_q ? engine::Key::Q : engine::Key::Tab;
             down ? input.pressKey(which) : input.releaseKey(which);
+        } else if (key == SDLK_SPACE || key == SDLK_f) {
+            const std::string fire(engine::InputState::fireButton);
+            down ? input.pressButton(fire) : input.releaseButton(fire);
         } else if (key >= SDLK_1 && key <= SDLK_9) {
             const std::string name = "Weapon " + std::to_string(key - SDLK_1 + 1);
             down ? input.pressButton(name) : input.releaseButton(name);
@@ -76,12 +79,19 @@ bool InputMapper::handle(const SDL_Event& event) {
         if (event.button.button != SDL_BUTTON_LEFT) break;
         const glm::vec2 at(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
         input.setPointerPosition(at);
+        const std::string fire(engine::InputState::fireButton);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             input.pressPointer();
-            ui.pointerDown(at);
+            // A click on the world, not on a control, fires until the button comes up.
+            if (!ui.pointerDown(at)) {
+                input.pressButton(fire);
+                mouseFiring_ = true;
+            }
         } else {
             input.releasePointer();
             ui.pointerUp(at);
+            if (mouseFiring_) input.releaseButton(fire);
+            mouseFiring_ = false;
         }
         break;
     }

@@ -30,6 +30,7 @@ private:
     float mouseX_ = 0.f;
     float mouseY_ = 0.f;
     float wheel_ = 0.f;
+    bool mouseFiring_ = false; // the left button went down on the world, not on a control
 };
 
 } // namespace app

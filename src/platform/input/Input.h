@@ -14,7 +14,7 @@ std::optional<Key> keyFromName(std::string_view name);
 std::string_view keyName(Key key);
 
 // The current world's input, for game code. Axes: "Horizontal", "Vertical", "Mouse X", "Mouse Y",
-// "Mouse ScrollWheel". Buttons: "Weapon 1" ... "Weapon 9". The ...Down and ...Up reads are true
+// "Mouse ScrollWheel". Buttons: "Weapon 1" ... "Weapon 9", "Fire". The ...Down and ...Up reads are true
 // only in the frame after the change; unknown names read 0 or false with one warning per name.
 class Input {
 public:

@@ -12,6 +12,7 @@ InputState::InputState(World& world) : world_(world) {
         axes_.emplace_back(std::string(name), 0.f);
     for (int i = 1; i <= weaponButtons; ++i)
         buttons_.emplace_back("Weapon " + std::to_string(i), Switch{});
+    buttons_.emplace_back(std::string(fireButton), Switch{});
 }
 
 int64_t InputState::frameNow() const {

@@ -27,6 +27,8 @@ public:
     static constexpr std::array<std::string_view, 5> axisNames{"Horizontal", "Vertical", "Mouse X", "Mouse Y",
                                                                "Mouse ScrollWheel"};
     static constexpr int weaponButtons = 9;
+    // Held while the player fires: the window's keys and mouse and the touch fire control.
+    static constexpr std::string_view fireButton = "Fire";
 
     explicit InputState(World& world);
 

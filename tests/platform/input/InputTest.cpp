@@ -128,16 +128,16 @@ TEST_F(InputTest, UnknownNamesReadNothingAndWarnOncePerName) {
         EXPECT_FALSE(Input::getButton("Weapon 10"));
         EXPECT_FALSE(Input::getButtonDown("Weapon 10"));
     }
-    input.pressButton("Fire");
-    input.setAxis("Fire", 1.f);
-    EXPECT_FALSE(Input::getButton("Fire"));
+    input.pressButton("Jump");
+    input.setAxis("Jump", 1.f);
+    EXPECT_FALSE(Input::getButton("Jump"));
     for (int i = 1; i <= 9; ++i)
         EXPECT_FALSE(Input::getButton("Weapon " + std::to_string(i)));
     for (std::string_view axis : InputState::axisNames)
         EXPECT_FLOAT_EQ(Input::getAxis(axis), 0.f);
     EXPECT_THAT(log.warnings(),
                 ElementsAre("Input: no axis named \"Horizonal\"", "Input: no button named \"Weapon 10\"",
-                            "Input: no button named \"Fire\"", "Input: no axis named \"Fire\""));
+                            "Input: no button named \"Jump\"", "Input: no axis named \"Jump\""));
 }
 
 TEST_F(InputTest, EachWorldHasItsOwnState) {

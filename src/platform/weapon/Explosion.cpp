@@ -1,0 +1,30 @@
+#include "platform/weapon/Explosion.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+
+void Explosion::detonate(const Vec3& center, float radius, float damage, LayerMask mask,
+                         const Prefab& effect) {
+    if (effect) {
+        GameObject& made = effect.instantiate();
+        made.transform().setPosition(center);
+    }
+    if (!(radius > 0.f) || damage == 0.f) return;
+    std::vector<GameObject*> struck;
+    for (Collider* collider : Physics::overlapSphere(center, radius, mask)) {
+        GameObject* object = &collider->gameObject();
+        if (std::find(struck.begin(), struck.end(), object) == struck.end()) struck.push_back(object);
+    }
+    // References, not pointers: a message may switch objects off or destroy them.
+    std::vector<Ref<GameObject>> targets(struck.begin(), struck.end());
+    for (const Ref<GameObject>& target : targets)
+        if (GameObject* object = target.get()) object->sendMessageUpwards("ChangeHealth", Arg(-damage));
+}
+
+} // namespace engine

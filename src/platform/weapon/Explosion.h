@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/core/Prefab.h"
+#include "platform/physics/LayerMask.h"
+
+namespace engine {
+
+// A blast: every object with a collider within `radius` of the centre gets ChangeHealth with the
+// negated damage (once per object, sent up through its parents), and the effect template, if any,
+// is copied at the centre.
+class Explosion {
+public:
+    static void detonate(const Vec3& center, float radius, float damage, LayerMask mask,
+                         const Prefab& effect);
+};
+
+} // namespace engine
