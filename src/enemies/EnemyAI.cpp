@@ -1,0 +1,120 @@
+#include "enemies/EnemyAI.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+
+namespace {
+constexpr float arrivalDistance = 1.f;
+constexpr float groundProbeLength = 2.f;
+constexpr float forwardImpulse = 32.f;
+constexpr float upwardImpulse = 8.f;
+constexpr float destroyDelay = 0.5f;
+} // namespace
+
+void EnemyAI::onCreate() {
+    player = world().find("Player");
+    agent = getComponent<engine::NavMeshAgent>();
+    if (!player)
+        engine::Log::warning("EnemyAI on \"" + gameObject().path() +
+                             "\": no object named \"Player\" in the scene; it only patrols");
+    if (!agent)
+        engine::Log::warning("EnemyAI on \"" + gameObject().path() +
+                             "\": no NavMeshAgent on its object; it stands and fires only");
+}
+
+void EnemyAI::onUpdate() {
+    const engine::Vec3 here = transform().position();
+    playerInSightRange = !engine::Physics::overlapSphere(here, sightRange, whatIsPlayer).empty();
+    playerInAttackRange = !engine::Physics::overlapSphere(here, attackRange, whatIsPlayer).empty();
+
+    // Without a "Player" to run at or face, whatever the spheres see, the soldier keeps patrolling.
+    if (!player) {
+        Patroling();
+        return;
+    }
+    if (!playerInSightRange && !playerInAttackRange) Patroling();
+    if (playerInSightRange && !playerInAttackRange) ChasePlayer();
+    if (playerInSightRange && playerInAttackRange) AttackPlayer();
+}
+
+void EnemyAI::Patroling() {
+    if (!walkPointSet) SearchWalkPoint();
+    if (walkPointSet && agent) agent->setDestination(walkPoint);
+    if (glm::distance(transform().position(), walkPoint) < arrivalDistance) walkPointSet = false;
+}
+
+void EnemyAI::SearchWalkPoint() {
+    const float dz = engine::Random::range(-walkPointRange, walkPointRange);
+    const float dx = engine::Random::range(-walkPointRange, walkPointRange);
+    const engine::Vec3 here = transform().position();
+    walkPoint = {here.x + dx, here.y, here.z + dz};
+    // A point with no ground just below it (a hole, past an edge) is dropped.
+    if (engine::Physics::raycast(walkPoint, -transform().up(), groundProbeLength, whatIsGround))
+        walkPointSet = true;
+}
+
+void EnemyAI::ChasePlayer() {
+    if (agent) agent->setDestination(player->transform().position());
+}
+
+void EnemyAI::AttackPlayer() {
+    if (agent) agent->setDestination(transform().position());
+    transform().lookAt(player->transform().position());
+    if (alreadyAttacked) return;
+    launchProjectile();
+    alreadyAttacked = true;
+    invoke("ResetAttack", timeBetweenAttacks);
+}
+
+void EnemyAI::launchProjectile() {
+    engine::GameObject& shot = projectile.instantiate();
+    shot.transform().setPosition(transform().position());
+    shot.transform().setRotation(engine::identityRotation);
+    engine::RigidBody* body = shot.getComponent<engine::RigidBody>();
+    if (!body) {
+        engine::Log::warning("EnemyAI on \"" + gameObject().path() + "\": its projectile " +
+                             projectile.describe() + " has no RigidBody and cannot be thrown");
+        return;
+    }
+    body->addForce(transform().forward() * forwardImpulse, engine::ForceMode::Impulse);
+    body->addForce(transform().up() * upwardImpulse, engine::ForceMode::Impulse);
+}
+
+void EnemyAI::ResetAttack() {
+    alreadyAttacked = false;
+}
+
+void EnemyAI::TakeDamage(int damage) {
+    health -= static_cast<float>(damage);
+    if (health <= 0.f) invoke("DestroyEnemy", destroyDelay);
+}
+
+void EnemyAI::DestroyEnemy() {
+    world().destroy(gameObject());
+}
+
+void EnemyAI::reflect(engine::ClassBuilder<EnemyAI>& c) {
+    c.field("agent", &EnemyAI::agent);
+    c.field("player", &EnemyAI::player);
+    c.field("whatIsGround", &EnemyAI::whatIsGround);
+    c.field("whatIsPlayer", &EnemyAI::whatIsPlayer);
+    c.field("health", &EnemyAI::health);
+    c.field("walkPoint", &EnemyAI::walkPoint);
+    c.field("walkPointSet", &EnemyAI::walkPointSet);
+    c.field("walkPointRange", &EnemyAI::walkPointRange);
+    c.field("timeBetweenAttacks", &EnemyAI::timeBetweenAttacks);
+    c.field("alreadyAttacked", &EnemyAI::alreadyAttacked);
+    c.field("projectile", &EnemyAI::projectile);
+    c.field("sightRange", &EnemyAI::sightRange);
+    c.field("attackRange", &EnemyAI::attackRange);
+    c.field("playerInSightRange", &EnemyAI::playerInSightRange);
+    c.field("playerInAttackRange", &EnemyAI::playerInAttackRange);
+    c.method("TakeDamage", &EnemyAI::TakeDamage);
+    c.method("ResetAttack", &EnemyAI::ResetAttack);
+    c.method("DestroyEnemy", &EnemyAI::DestroyEnemy);
+}
+
+ENGINE_REGISTER(EnemyAI)
