@@ -145,7 +145,7 @@ TEST(ScenarioTest, MalformedStepsAreRefusedNamingWhereAndWhy) {
          "a step needs one action: \"call\", \"message\", \"set\", \"axis\", \"pressButton\", "
          "\"releaseButton\", \"pressKey\", \"releaseKey\", \"press\", \"release\", \"click\", \"slide\", "
          "\"dump\", \"setField\", \"setPosition\", \"setRotation\", \"setActive\", \"setEnabled\", "
-         "\"setVelocity\", \"setAngularVelocity\""},
+         "\"setVelocity\", \"setAngularVelocity\", \"touch\""},
         {R"([{"time": 0, "call": "Recorder.Ping", "set": "K", "value": 1}])", "/0",
          "a step has one action, this one has \"call\" and \"set\""},
         {R"([{"time": 0, "call": "Recorder.Ping", "when": 1}])", "/0/when", "unknown step property \"when\""},
