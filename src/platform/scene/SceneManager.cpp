@@ -1,5 +1,6 @@
 #include "platform/scene/SceneManager.h"
 
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneBuilder.h"
@@ -99,6 +100,7 @@ void SceneManager::activate(std::vector<std::unique_ptr<GameObject>> roots, cons
     world_.unloadScene();
     activeName_ = name;
     activeIndex_ = index;
+    if (Trace::on()) Trace::record("sceneLoad", nullptr, name, nullptr, std::to_string(index));
     ++scenesLoaded_;
     std::vector<GameObject*> placed;
     for (auto& root : roots) placed.push_back(&world_.place(std::move(root), nullptr));
