@@ -24,6 +24,7 @@ constexpr const char* usage =
     "       formshift --screenshot FILE [--frames N] [window options]\n"
     "       formshift --headless --scene SCENE [--level N] [--frames N | --seconds S] [--fps 30|60]\n"
     "                 [--data-dir DIR] [--scenario FILE] [--dump FILE [--dump-every N]]\n"
+    "                 [--trace FILE]\n"
     "       formshift settings [--data-dir DIR] COMMAND ...   (see formshift settings --help)\n"
     "       formshift --help\n"
     "\n"
@@ -51,6 +52,8 @@ constexpr const char* usage =
     "  --dump FILE       write a JSON snapshot of the scene to FILE at the end\n"
     "  --dump-every N    with --dump: write a snapshot after every N frames instead, one JSON line\n"
     "                    each (the first before the first frame, the last at the end)\n"
+    "  --trace FILE      write what happens (log lines, loads, messages, calls, objects, physics\n"
+    "                    events, tweens, ads, links) to FILE as JSON lines, in order\n"
     "\n"
     "exit codes: 0 done, 1 a result could not be written, 2 wrong usage,\n"
     "            3 a scene, build list, template or scenario file cannot be used\n";
@@ -72,8 +75,8 @@ std::optional<double> parseNumber(const std::string& text) {
 }
 
 const std::set<std::string, std::less<>> valueFlags{
-    "--scene",    "--level", "--frames",     "--seconds", "--fps",       "--data-dir",
-    "--scenario", "--dump",  "--screenshot", "--size",    "--safe-area", "--dump-every"};
+    "--scene", "--level",      "--frames", "--seconds",   "--fps",        "--data-dir", "--scenario",
+    "--dump",  "--screenshot", "--size",   "--safe-area", "--dump-every", "--trace"};
 
 // The flags the window takes as well as the headless runner.
 const std::set<std::string, std::less<>> windowFlags{"--data-dir", "--screenshot", "--scene", "--level",
@@ -116,13 +119,14 @@ constexpr int defaultScreenshotFrames = 30;
 // Returns an empty string when `value` suits `flag` (and stores it), else what is wrong.
 std::string takeValue(const std::string& flag, const std::string& value, Options& options) {
     if (flag == "--scene" || flag == "--data-dir" || flag == "--scenario" || flag == "--dump" ||
-        flag == "--screenshot") {
+        flag == "--screenshot" || flag == "--trace") {
         if (value.empty()) return flag + " needs a non-empty value";
         if (flag == "--screenshot") options.screenshot = value;
         if (flag == "--scene") options.scene = value;
         if (flag == "--data-dir") options.dataDir = value;
         if (flag == "--scenario") options.scenario = value;
         if (flag == "--dump") options.dump = value;
+        if (flag == "--trace") options.trace = value;
         return {};
     }
     if (flag == "--size") {

@@ -43,6 +43,8 @@ struct Options {
     std::filesystem::path dump;
     // With `dump`: one snapshot every N frames, one JSON line each, instead of one at the end.
     std::optional<int> dumpEvery;
+    // JSON lines of what happens during the run, in order.
+    std::filesystem::path trace;
     // Play mode: the PNG the window writes after `frames` frames.
     std::filesystem::path screenshot;
     // Play mode: the window's size in pixels (--size WxH); unset: 1280 x 720.

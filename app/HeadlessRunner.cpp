@@ -3,6 +3,7 @@
 #include "DataDirectory.h"
 #include "DumpFile.h"
 #include "Scenario.h"
+#include "TraceFile.h"
 #include "level/LevelManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
@@ -99,6 +100,16 @@ int HeadlessRunner::run(std::ostream& err) {
         }
     }
 
+    TraceFile traceFile;
+    if (!options_.trace.empty()) {
+        if (const std::string reason = traceFile.open(options_.trace); !reason.empty()) {
+            err << "formshift: cannot write the trace file " << options_.trace.string() << " (" << reason
+                << ")\n";
+            return 1;
+        }
+    }
+    const engine::TraceScope tracing(options_.trace.empty() ? nullptr : &traceFile);
+
     const fs::path dataDir = options_.dataDir.empty() ? defaultDataDirectory() : options_.dataDir;
     const LogRedirect log(dataDir / "formshift.log");
     engine::SettingsStore store(dataDir);
@@ -172,6 +183,11 @@ int HeadlessRunner::run(std::ostream& err) {
     if (scenario && scenario->failedDumps() > 0) {
         err << "formshift: " << scenario->failedDumps()
             << " dump step(s) could not be written (see the log)\n";
+        code = 1;
+    }
+    if (const std::string reason = traceFile.close(); !reason.empty()) {
+        err << "formshift: cannot write the trace file " << options_.trace.string() << " (" << reason
+            << ")\n";
         code = 1;
     }
     if (options_.dumpEvery) {

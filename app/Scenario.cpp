@@ -4,6 +4,7 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputState.h"
@@ -547,6 +548,9 @@ public:
             if (!target) return problem("no object has a " + call.type->name + " component");
         }
         const engine::MethodInfo* method = target->classInfo().findMethod(call.method);
+        if (engine::Trace::on())
+            engine::Trace::record("call", &target->gameObject(), method->name, nullptr,
+                                  target->classInfo().name);
         World::guard(*target, method->name.c_str(), [&] { method->call(*target, call.arg); });
     }
 

@@ -75,6 +75,13 @@ TEST(CommandLineTest, AcceptedInvocationsGiveTheirOptions) {
         ASSERT_TRUE(parsed.options) << parsed.error;
         EXPECT_EQ(describe(*parsed.options), c.options);
     }
+
+    const ParsedCommandLine moments = parseCommandLine(
+        {"--headless", "--scene", "a", "--dump", "d.jsonl", "--dump-every", "15", "--trace", "t.jsonl"});
+    ASSERT_TRUE(moments.options) << moments.error;
+    EXPECT_EQ(moments.options->dumpEvery, 15);
+    EXPECT_EQ(moments.options->trace, "t.jsonl");
+    EXPECT_FALSE(parseCommandLine({"--headless", "--scene", "a"}).options->dumpEvery);
 }
 
 TEST(CommandLineTest, WrongInvocationsExitWithTwoAndTheUsage) {
@@ -129,6 +136,11 @@ TEST(CommandLineTest, WrongInvocationsExitWithTwoAndTheUsage) {
         {{"--headless", "--scene", "a", "--seconds", "1s"}, "got '1s'"},
         {{"--headless", "--scene", "a", "--data-dir", ""}, "--data-dir needs a non-empty value"},
         {{"--headless", "--scene", "a", "--dump"}, "--dump needs a value"},
+        {{"--headless", "--scene", "a", "--dump-every", "5"}, "--dump-every needs --dump FILE"},
+        {{"--headless", "--scene", "a", "--dump", "d", "--dump-every", "0"},
+         "--dump-every needs a whole number of frames, at least 1, got '0'"},
+        {{"--headless", "--scene", "a", "--trace", ""}, "--trace needs a non-empty value"},
+        {{"--trace", "t.jsonl"}, "--trace is only used with --headless"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

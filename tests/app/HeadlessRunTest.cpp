@@ -329,6 +329,22 @@ TEST_F(HeadlessRunnerTest, RefusedScenesAndUnwritableDumpsAreReportedOnTheErrorS
         EXPECT_EQ(result.code, 1);
         EXPECT_THAT(result.err, StartsWith("formshift: cannot write the dump file " + dump.string() + " ("));
     }
+
+    // A dump step that cannot write logs it and the run goes on to its end, then fails.
+    options.dump.clear();
+    const fs::path nowhere = dir.path() / "no" / "step.json";
+    result = run(options, R"([{"frame": 0, "dump": ")" + nowhere.string() + R"("}])");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, "formshift: 1 dump step(s) could not be written (see the log)\n");
+    EXPECT_FALSE(result.dump.is_null()) << "the final dump is still written";
+    EXPECT_THAT(readText(dir.path() / "data" / "formshift.log"),
+                HasSubstr("error: scenario: step /0: cannot write the dump file " + nowhere.string()));
+
+    options.trace = dir.path();
+    result = run(options);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_THAT(result.err,
+                StartsWith("formshift: cannot write the trace file " + dir.path().string() + " ("));
 }
 
 } // namespace

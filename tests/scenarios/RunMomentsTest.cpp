@@ -89,6 +89,84 @@ TEST_F(RunMomentsTest, DumpEveryWritesOneLinePerNFramesFromTheStartToTheEnd) {
     EXPECT_THAT(frames, testing::ElementsAre(0, 20, 30));
 }
 
+std::vector<json> traceLines(const fs::path& file) {
+    std::istringstream lines(readText(file));
+    std::vector<json> events;
+    for (std::string line; std::getline(lines, line);)
+        events.push_back(json::parse(line));
+    return events;
+}
+
+TEST_F(RunMomentsTest, ATraceOfTheLevelsEndShowsEachEventOfThatFrameInOrder) {
+    const fs::path steps = dir.write("steps.json", R"([
+      {"time": 0.5, "setField": "Hero:Health.currentHealth", "value": 1},
+      {"time": 0.5, "message": "ChangeHealth", "object": "Hero", "arg": -5.0}
+    ])");
+    const std::vector<std::string> env{
+        "FORMSHIFT_DATA=" + testing_support::sourceDir().string(),
+        "FORMSHIFT_AD_SETTINGS=" +
+            (testing_support::sourceDir() / "tests/scenarios/ads_b_only.json").string()};
+    const Outcome run = runBinary(dir,
+                                  {"--headless", "--scene", "1", "--level", "1", "--seconds", "1", "--fps",
+                                   "30", "--data-dir", (dir.path() / "data").string(), "--scenario",
+                                   steps.string(), "--trace", "trace.jsonl"},
+                                  env);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<json> events = traceLines(dir.path() / "trace.jsonl");
+    ASSERT_FALSE(events.empty());
+    for (const json& event : events)
+        for (const char* key : {"frame", "time", "unscaledTime", "kind", "object"})
+            ASSERT_TRUE(event.contains(key)) << key << " missing in " << event;
+    EXPECT_EQ(events.front()["kind"], "sceneLoad");
+    EXPECT_EQ(events.front()["name"], "Level");
+
+    // The steps run at the start of frame 15 (0.5 s at 30 fps); the death ends the level at once.
+    std::vector<std::string> frame15;
+    for (const json& event : events) {
+        if (event["frame"] != 15) continue;
+        EXPECT_NEAR(event["time"].get<double>(), 0.5, 1e-4) << event;
+        std::string line = event["kind"];
+        for (const char* key : {"name", "object"})
+            if (event.contains(key) && event[key].is_string()) line += " " + event[key].get<std::string>();
+        frame15.push_back(line);
+    }
+    const std::vector<std::string> expected{
+        "message ChangeHealth Hero",
+        "call ChangeHealth Hero",
+        "deactivate Canvas/Controls",
+        "log GameOver",
+        "activate Canvas/GameOverPanel",
+        "tweenStart move Canvas/GameOverPanel",
+        "adRequest B placement",
+        "adShown B placement",
+        "log Die",
+        "deactivate Hero",
+    };
+    size_t found = 0;
+    for (const std::string& event : frame15)
+        if (found < expected.size() && event == expected[found]) ++found;
+    EXPECT_EQ(found, expected.size())
+        << "first missing or out of order: " << expected[std::min(found, expected.size() - 1)]
+        << "\nframe 15:\n"
+        << testing::PrintToString(frame15);
+}
+
+TEST_F(RunMomentsTest, ATraceNamesTheLinksTheMenuOpens) {
+    const Outcome run =
+        runBinary(dir,
+                  {"--headless", "--scene", "Main Menu", "--seconds", "5", "--fps", "30", "--data-dir",
+                   (dir.path() / "data").string(), "--scenario",
+                   (testing_support::sourceDir() / "tests/scenarios/rate_and_quit.json").string(), "--trace",
+                   "trace.jsonl"},
+                  {"FORMSHIFT_DATA=" + testing_support::sourceDir().string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<std::string> links;
+    for (const json& event : traceLines(dir.path() / "trace.jsonl"))
+        if (event["kind"] == "link") links.push_back(event["name"]);
+    EXPECT_THAT(links, testing::ElementsAre("https://www.example.com/formshift/rate",
+                                            "https://www.example.com/formshift/more-games"));
+}
+
 TEST_F(RunMomentsTest, ASetFieldOnAnUnknownFieldExitsWithThreeNamingTheFileAndTheStep) {
     const fs::path steps = dir.write("steps.json", R"([
       {"time": 0.5, "setField": "Hero:Health.currentHealth", "value": 10},

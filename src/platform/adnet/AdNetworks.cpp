@@ -3,6 +3,7 @@
 #include "platform/adnet/SimulatedAdNetworkA.h"
 #include "platform/adnet/SimulatedAdNetworkB.h"
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 
 #include <cstdlib>
@@ -32,7 +33,11 @@ AdNetworks::~AdNetworks() = default;
 
 void AdNetworks::configure(const AdSettings& settings) {
     settings_ = settings;
-    auto recorder = [this](const ShownAd& shown) { shown_.push_back(shown); };
+    auto recorder = [this](const ShownAd& shown) {
+        shown_.push_back(shown);
+        if (Trace::on())
+            Trace::record("adShown", nullptr, adLabel(shown.network, shown.format), nullptr, shown.name);
+    };
     auto a = std::make_unique<SimulatedAdNetworkA>(world_.clock(), settings.networkA, recorder);
     auto b = std::make_unique<SimulatedAdNetworkB>(world_.clock(), settings.networkB, recorder);
     simulatedA_ = a.get();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 
 #include <array>
 #include <vector>
@@ -70,6 +71,7 @@ public:
     void requestLoad() {
         if (state_ == State::Destroyed) return;
         ++core_->loads[slot(format_)];
+        if (Trace::on()) Trace::record("adRequest", nullptr, adLabel('A', format_), nullptr, unitId_);
         state_ = State::Loading;
         readyAt_ = core_->clock.unscaledTime() + core_->formatSettings(format_).loadDelay;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 
 #include <algorithm>
 
@@ -44,6 +45,8 @@ void SimulatedAdNetworkB::initialize(const std::string& gameId) {
 }
 
 void SimulatedAdNetworkB::show(const std::string& placement) {
+    if (Trace::on())
+        Trace::record("adRequest", nullptr, adLabel('B', AdFormat::Placement), nullptr, placement);
     if (!isReady(placement)) {
         Log::message("[ad network B] placement " + placement + " not ready");
         return;
@@ -53,6 +56,7 @@ void SimulatedAdNetworkB::show(const std::string& placement) {
 }
 
 void SimulatedAdNetworkB::show(const ShowOptions& options) {
+    if (Trace::on()) Trace::record("adRequest", nullptr, adLabel('B', AdFormat::DefaultPlacement));
     ShowResult result = settings_.videoResult;
     if (isReady()) {
         Log::message("[ad network B] default placement shown");

@@ -1,6 +1,7 @@
 #include "platform/app/SystemLinks.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -197,6 +198,7 @@ bool SystemLinks::open(const std::string& url) {
         Log::warning("refused to open link " + printable(url) + ": " + *reason);
         return false;
     }
+    if (Trace::on()) Trace::record("link", nullptr, accepted);
     State& s = state();
     Opener opener;
     {

@@ -1,5 +1,6 @@
 #include "platform/core/Behaviour.h"
 
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -7,7 +8,9 @@ namespace engine {
 void Behaviour::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (gameObject().isLive()) world().refreshBehaviour(*this);
+    if (!gameObject().isLive()) return;
+    if (Trace::on()) Trace::record(enabled ? "enable" : "disable", &gameObject(), classInfo().name);
+    world().refreshBehaviour(*this);
 }
 
 RoutineId Behaviour::startRoutine(Routine routine, std::string name) {

@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -18,6 +19,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (live_ && Trace::on()) Trace::record(active ? "activate" : "deactivate", this);
     if (live_) world_.refreshSubtree(*this);
 }
 
@@ -95,15 +97,18 @@ void GameObject::callMethod(std::string_view method, const Arg& arg) {
         Component* c = receiver.get();
         if (!c) continue;
         const MethodInfo* info = c->classInfo().findMethod(method);
+        if (Trace::on()) Trace::record("call", this, info->name, nullptr, c->classInfo().name);
         World::guard(*c, info->name.c_str(), [&] { info->call(*c, arg); });
     }
 }
 
 void GameObject::sendMessage(std::string_view method, const Arg& arg) {
+    if (Trace::on()) Trace::record("message", this, method);
     if (activeInHierarchy()) callMethod(method, arg);
 }
 
 void GameObject::sendMessageUpwards(std::string_view method, const Arg& arg) {
+    if (Trace::on()) Trace::record("message", this, method);
     // Walk by handle: a receiver may destroy or move objects on the way up.
     Ref<GameObject> next(this);
     while (GameObject* object = next.get()) {

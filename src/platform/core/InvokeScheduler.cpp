@@ -5,6 +5,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -56,6 +57,8 @@ void InvokeScheduler::runDue() {
             entries_[i].due = clock_.time() + 1e-9; // an interval of 0 repeats every frame
         else
             entries_[i].ended = true;
+        if (Trace::on())
+            Trace::record("invoke", &target->gameObject(), method->name, nullptr, target->classInfo().name);
         World::guard(*target, method->name.c_str(), [&] { method->call(*target, Arg{}); });
     }
     walking_ = false;

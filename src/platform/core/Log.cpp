@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include "platform/core/Trace.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +18,10 @@ struct LogState {
 LogState& state() {
     static LogState instance;
     return instance;
+}
+
+const char* levelName(LogLevel level) {
+    return level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "message";
 }
 
 std::vector<std::string> textsOf(const std::vector<LogLine>& lines, LogLevel level) {
@@ -51,6 +57,7 @@ void Log::write(LogLevel level, std::string_view text) {
     }
     if (s.file.is_open()) s.file << formatted << '\n' << std::flush;
     for (LogCapture* capture : s.captures) capture->lines_.push_back(line);
+    if (Trace::on()) Trace::record("log", nullptr, text, nullptr, levelName(level));
 }
 
 void Log::setConsole(Console console) { state().console = console; }

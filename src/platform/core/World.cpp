@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Trace.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 
@@ -40,6 +41,9 @@ World* World::currentOrNull() { return currentWorld; }
 
 void World::reportError(const Component& where, const char* hook, const char* what) noexcept {
     try {
+        if (Trace::on())
+            Trace::record("hookError", &where.gameObject(), where.classInfo().name + "." + hook, nullptr,
+                          what);
         Log::error(where.classInfo().name + "." + hook + " on \"" + where.gameObject().name() + "\": " + what);
     } catch (...) {
     }
@@ -51,6 +55,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& created = *object;
     place(std::move(object), parent);
+    if (Trace::on()) Trace::record("create", &created);
     return created;
 }
 
@@ -66,7 +71,9 @@ void World::wake(GameObject& root) {
         GameObject* object = stack.back();
         stack.pop_back();
         object->live_ = true;
-        for (const auto& child : object->children_) stack.push_back(child.get());
+        if (Trace::on()) Trace::record("create", object);
+        for (auto it = object->children_.rbegin(); it != object->children_.rend(); ++it)
+            stack.push_back(it->get());
     }
     refreshSubtree(root);
 }
@@ -231,6 +238,7 @@ void World::forgetSubtree(GameObject& root) {
 }
 
 void World::destroyNow(GameObject& object) {
+    if (Trace::on()) Trace::record("destroy", &object);
     // Behaviours that were running see onDisable, as when their object is switched off.
     object.live_ = false;
     object.destroyPending_ = true;

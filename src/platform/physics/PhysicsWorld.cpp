@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collision.h"
@@ -783,6 +784,11 @@ void PhysicsWorld::deliver(const PendingEvent& event) {
 }
 
 void PhysicsWorld::notify(Collider& self, Collider& other, const PendingEvent& event, bool selfIsA) {
+    if (Trace::on())
+        Trace::record(event.kind == EventKind::Collision      ? "collision"
+                      : event.kind == EventKind::TriggerEnter ? "triggerEnter"
+                                                              : "triggerLeave",
+                      &self.gameObject(), self.classInfo().name, &other.gameObject());
     const Ref<Collider> otherHandle(other);
     std::vector<Ref<Behaviour>> receivers;
     auto gather = [&](const GameObject& object) {

@@ -1,5 +1,6 @@
 #include "platform/scene/SceneManager.h"
 
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneBuilder.h"
@@ -108,6 +109,7 @@ void SceneManager::activate(std::vector<std::unique_ptr<GameObject>> roots, cons
     activeIndex_ = index;
     activeFile_ = file;
     activeSettings_ = document.contains("settings") ? document["settings"] : nlohmann::json();
+    if (Trace::on()) Trace::record("sceneLoad", nullptr, name, nullptr, std::to_string(index));
     ++scenesLoaded_;
     std::vector<GameObject*> placed;
     for (auto& root : roots)

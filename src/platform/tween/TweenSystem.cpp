@@ -1,5 +1,6 @@
 #include "platform/tween/TweenSystem.h"
 
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 
 #include <algorithm>
@@ -7,6 +8,21 @@
 #include <glm/gtc/constants.hpp>
 
 namespace engine {
+namespace {
+const char* kindName(TweenSystem::Kind kind) {
+    switch (kind) {
+    case TweenSystem::Kind::Move:
+        return "move";
+    case TweenSystem::Kind::Rotate:
+        return "rotate";
+    case TweenSystem::Kind::Look:
+        return "look";
+    case TweenSystem::Kind::Punch:
+        return "punch";
+    }
+    return "?";
+}
+} // namespace
 
 void Tween::moveTo(GameObject& object, const TweenOptions& options) {
     object.world().system<TweenSystem>().start(object, TweenSystem::Kind::Move, options);
@@ -49,6 +65,7 @@ void TweenSystem::start(GameObject& object, Kind kind, const TweenOptions& optio
     for (Running& tween : tweens_)
         if (tween.kind == kind && tween.object.get() == &object) tween.ended = true;
     tweens_.push_back(Running{Ref<GameObject>(object), kind, options});
+    if (Trace::on()) Trace::record("tweenStart", &object, kindName(kind));
 }
 
 void TweenSystem::stop(const GameObject& object) {
@@ -121,6 +138,7 @@ void TweenSystem::advance(float deltaTime) {
         const float shaped = tween.kind == Kind::Punch ? progress : applyEase(tween.options.easing, progress);
         apply(tween, *object, progress >= 1.f ? 1.f : shaped);
         if (progress >= 1.f) tween.ended = true;
+        if (progress >= 1.f && Trace::on()) Trace::record("tweenFinish", object, kindName(tween.kind));
     }
     std::erase_if(tweens_, [](const Running& t) { return t.ended; });
 }

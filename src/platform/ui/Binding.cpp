@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -17,6 +18,8 @@ void Binding::invoke() const {
         Log::error("interface action: " + component->classInfo().name + " has no method \"" + method + "\"");
         return;
     }
+    if (Trace::on())
+        Trace::record("call", &component->gameObject(), info->name, nullptr, component->classInfo().name);
     World::guard(*component, info->name.c_str(), [&] { info->call(*component, arg); });
 }
 
