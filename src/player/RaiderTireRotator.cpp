@@ -4,6 +4,10 @@ namespace {
 constexpr float degreesPerFrame = 10.f; // per frame, not per second
 } // namespace
 
+void RaiderTireRotator::onStart() {
+    BeamGun->fireOn();
+}
+
 void RaiderTireRotator::onUpdate() {
     // at(): a scene with fewer than four tyres gets an error line, not a stray write.
     CarTyres.at(0)->transform().rotate(engine::axes::right, degreesPerFrame);

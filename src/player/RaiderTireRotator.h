@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Reflect.h"
+#include "platform/weapon/Weapon.h"
 
 #include <vector>
 
@@ -8,10 +9,10 @@
 class RaiderTireRotator : public engine::Behaviour {
 public:
     std::vector<engine::Ref<engine::GameObject>> CarTyres; // elements 0 to 3
-    // The vehicle's beam gun. Switching its firing on before the first frame comes with the weapon
-    // component; until then the object is only held.
-    engine::Ref<engine::GameObject> BeamGun;
+    // The vehicle's beam gun, firing from the first frame on.
+    engine::Ref<engine::Weapon> BeamGun;
 
+    void onStart() override;
     void onUpdate() override;
 
     static void reflect(engine::ClassBuilder<RaiderTireRotator>& c);

@@ -111,7 +111,7 @@ const char* const vehicles = R"({"objects": [
   {"id": 2, "name": "Raider", "components": [{"type": "RaiderTireRotator", "CarTyres": ["#21", "#22", "#23", "#24"],
                                               "BeamGun": "#25"}],
    "children": [{"id": 21, "name": "T0"}, {"id": 22, "name": "T1"}, {"id": 23, "name": "T2"}, {"id": 24, "name": "T3"},
-                {"id": 25, "name": "Gun"}]}
+                {"id": 25, "name": "Gun", "components": [{"type": "Weapon", "kind": "beam", "muzzle": "#25"}]}]}
 ]})";
 
 class SpinTest : public PropsTest, public ::testing::WithParamInterface<int> {};
@@ -136,6 +136,15 @@ TEST_P(SpinTest, TheRotorTurnsBySecondsButTheTyresByFrames) {
 
 // 7 and 14 frames in a quarter second at 28 and 56 frames a second: 70 and 140 degrees of tyre.
 INSTANTIATE_TEST_SUITE_P(Props, SpinTest, ::testing::Values(28, 56));
+
+TEST_F(PropsTest, TheRaidersBeamGunFiresFromTheFirstFrame) {
+    load(vehicles);
+    const Weapon& gun = component<Weapon>("Raider/Gun");
+    EXPECT_FALSE(gun.fireRequest);
+    runFrames(world, 1);
+    EXPECT_TRUE(gun.fireRequest);
+    EXPECT_TRUE(gun.isBeaming());
+}
 
 TEST_F(PropsTest, TheCarsTyresTurnOnlyBetweenTheStartAndTheStop) {
     load(vehicles);

@@ -1,0 +1,29 @@
+#include "combat/TargetController.h"
+
+#include "platform/core/World.h"
+
+engine::Ref<TargetController> TargetController::instance;
+
+void TargetController::onStart() {
+    instance = this;
+}
+
+void TargetController::UpdateEnemyList() {
+    TargetList.clear();
+    for (engine::GameObject* enemy : world().findAllWithTag("Enemy"))
+        TargetList.emplace_back(enemy);
+}
+
+void TargetController::onUpdate() {
+    UpdateEnemyList();
+    for (const engine::Ref<engine::GameObject>& target : TargetList)
+        transform().setPosition(cam->worldToScreenPoint(target->transform().position()));
+}
+
+void TargetController::reflect(engine::ClassBuilder<TargetController>& c) {
+    c.field("cam", &TargetController::cam);
+    c.field("TargetList", &TargetController::TargetList);
+    c.field("index", &TargetController::index);
+}
+
+ENGINE_REGISTER(TargetController)

@@ -1,0 +1,64 @@
+#include "combat/WeaponSystem.h"
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/weapon/Weapon.h"
+
+#include <string>
+
+namespace {
+constexpr int numberedButtons = 9;
+// Nothing in the game receives it; it is there for components that want to know.
+constexpr const char* switchedMessage = "WeaponSwitched";
+} // namespace
+
+void WeaponSystem::onStart() {
+    weaponIndex = startingWeaponIndex;
+    SetActiveWeapon(weaponIndex);
+}
+
+void WeaponSystem::SetActiveWeapon(int index) {
+    if (index < 0 || index >= static_cast<int>(weapons.size())) {
+        engine::Log::warning(
+            "Tried to switch to a weapon that does not exist.  Make sure you have all the correct "
+            "weapons in your weapons array.");
+        return;
+    }
+    gameObject().sendMessageUpwards(switchedMessage);
+    weaponIndex = index;
+    engine::GameObject& chosen = *weapons[static_cast<size_t>(index)];
+    if (auto* weapon = chosen.getComponentInChildren<engine::Weapon>(true)) weapon->stopBeam();
+    for (const engine::Ref<engine::GameObject>& weapon : weapons)
+        if (engine::GameObject* object = weapon.get()) object->setActive(false);
+    chosen.setActive(true);
+}
+
+void WeaponSystem::NextWeapon() {
+    weaponIndex = weaponIndex + 1;
+    if (weaponIndex > static_cast<int>(weapons.size()) - 1) weaponIndex = 0;
+    SetActiveWeapon(weaponIndex);
+}
+
+void WeaponSystem::PreviousWeapon() {
+    weaponIndex = weaponIndex - 1;
+    if (weaponIndex < 0) weaponIndex = static_cast<int>(weapons.size()) - 1;
+    SetActiveWeapon(weaponIndex);
+}
+
+void WeaponSystem::onUpdate() {
+    for (int i = 1; i <= numberedButtons; ++i)
+        if (engine::Input::getButtonDown("Weapon " + std::to_string(i))) SetActiveWeapon(i - 1);
+    if (engine::Input::getAxis("Mouse ScrollWheel") > 0.f) NextWeapon();
+    if (engine::Input::getAxis("Mouse ScrollWheel") < 0.f) PreviousWeapon();
+}
+
+void WeaponSystem::reflect(engine::ClassBuilder<WeaponSystem>& c) {
+    c.field("weapons", &WeaponSystem::weapons);
+    c.field("startingWeaponIndex", &WeaponSystem::startingWeaponIndex);
+    c.field("weaponIndex", &WeaponSystem::weaponIndex);
+    c.method("SetActiveWeapon", &WeaponSystem::SetActiveWeapon);
+    c.method("NextWeapon", &WeaponSystem::NextWeapon);
+    c.method("PreviousWeapon", &WeaponSystem::PreviousWeapon);
+}
+
+ENGINE_REGISTER(WeaponSystem)
