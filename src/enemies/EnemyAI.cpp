@@ -5,6 +5,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/weapon/Projectile.h"
 
 namespace {
 constexpr float arrivalDistance = 1.f;
@@ -12,6 +13,7 @@ constexpr float groundProbeLength = 2.f;
 constexpr float forwardImpulse = 32.f;
 constexpr float upwardImpulse = 8.f;
 constexpr float destroyDelay = 0.5f;
+constexpr float spentShellGrace = 1.f;
 } // namespace
 
 void EnemyAI::onCreate() {
@@ -42,8 +44,16 @@ void EnemyAI::onUpdate() {
 
 void EnemyAI::Patroling() {
     if (!walkPointSet) SearchWalkPoint();
-    if (walkPointSet && agent) agent->setDestination(walkPoint);
+    if (walkPointSet && agent && !agent->setDestination(walkPoint)) walkPointSet = false;
     if (glm::distance(transform().position(), walkPoint) < arrivalDistance) walkPointSet = false;
+    // Ground the mesh cannot reach (a point inside a building, say): the agent stops at the nearest
+    // place it can stand, and would wait there for ever; a new point is drawn instead.
+    if (walkPointSet && agent && standsShortOf()) walkPointSet = false;
+}
+
+bool EnemyAI::standsShortOf() const {
+    return agent->hasPath() && !agent->pathPending() && agent->remainingDistance() < arrivalDistance &&
+           glm::length(agent->velocity()) < arrivalDistance;
 }
 
 void EnemyAI::SearchWalkPoint() {
@@ -81,6 +91,14 @@ void EnemyAI::launchProjectile() {
     }
     body->addForce(transform().forward() * forwardImpulse, engine::ForceMode::Impulse);
     body->addForce(transform().up() * upwardImpulse, engine::ForceMode::Impulse);
+    // A shell that carries the weapon package's projectile flies as one from here: it passes through
+    // the soldier, bursts where it lands, and is removed once its flight is surely over, so that a
+    // long fight does not leave thousands of spent shells in the scene.
+    if (auto* flight = shot.getComponent<engine::Projectile>()) {
+        flight->owner = gameObject();
+        flight->launch(body->velocity(), body->useGravity);
+        world().destroy(shot, flight->lifetime + spentShellGrace);
+    }
 }
 
 void EnemyAI::ResetAttack() {

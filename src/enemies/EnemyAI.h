@@ -42,4 +42,5 @@ private:
     void ResetAttack();
     void DestroyEnemy();
     void launchProjectile();
+    bool standsShortOf() const;
 };

@@ -60,7 +60,7 @@ TEST_F(LevelSceneTest, SetUpSwitchesOnOnlyTheChosenLevelPlacesTheHeroAndBuildsOn
         EXPECT_EQ(entry->parent(), &object("Canvas/EnemyStatsPanel"));
         EXPECT_NE(entry->child(0).child(0).getComponent<Image>(), nullptr) << "the bar is child 0 of child 0";
     }
-    EXPECT_THAT(names, ElementsAre("0", "1", "2"));
+    EXPECT_THAT(names, ElementsAre("0", "1", "2", "3", "4", "5", "6", "7")) << "the control room's eight enemies";
     EXPECT_EQ(Time::timeScale(), 1.f);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }

@@ -30,6 +30,9 @@ TEST(SceneDataTest, EveryBuiltSceneAndTemplateLoadsAndRunsCleanly) {
         EXPECT_TRUE(log.errors().empty()) << log.errors().front();
         EXPECT_EQ(world.scenes().activeSceneIndex(), index);
     }
+    // Templates are copied into the level scene, whose navigation mesh the enemies' agents stand on.
+    world.scenes().loadNow(1);
+    runFrames(world, 1, 1.f / 30.f);
     for (const auto& entry : std::filesystem::directory_iterator(sourceDir() / "templates")) {
         SCOPED_TRACE(entry.path().string());
         LogCapture log;
