@@ -43,11 +43,17 @@ std::string levelScene(float height, float fishYaw, const std::string& cameraRot
   {"id": 8, "name": "Bubbles1", "active": false},
   {"id": 9, "name": "WarningText", "active": false},
   {"id": 10, "name": "Camera", "rotation": )" +
-           cameraRotation + R"(},
+           cameraRotation + R"(, "components": [{"type": "PlayerCamera"}]},
   {"id": 11, "name": "Checker", "position": [0, 50, 500], "components": [
     {"type": "BoxCollider", "isTrigger": true, "size": [10, 10, 10], "enabled": false},
     {"type": "PlayerChecker", "player": ["#21", "#22", "#23"]}]},
-  {"id": 12, "name": "HeliWarning", "components": [{"type": "DialogueTrigger"}]},
+  {"id": 12, "name": "HeliWarning", "components": [
+    {"type": "DialogueTrigger", "dialogue": {"name": "Warning", "sentences": ["Bees cannot swim"]}}]},
+  {"id": 17, "name": "DialogueBox", "components": [
+    {"type": "Animator", "controller": {"states": [{"name": "Closed"}], "parameters": [{"name": "IsOpen", "type": "bool"}]}},
+    {"type": "Text"}, {"type": "LocalizedText"},
+    {"type": "DialogueManager", "Anim": "#17:Animator", "nameText": "#17:Text", "dialogueText": "#17:Text",
+     "localizedText": "#17:LocalizedText", "phrases": ["#12"], "mainCamera": "#10"}]},
   {"id": 13, "name": "Explo1", "active": false},
   {"id": 14, "name": "Explo2", "active": false},
   {"id": 15, "name": "Building", "tag": "Building", "position": [6, )" +
@@ -297,7 +303,7 @@ TEST_F(FishControllerTest, TheFirstHelicopterWarningOnlyTalksTheSecondDestroysTh
     world.tick(frame);
     fish().HelicopterWarning();
     EXPECT_EQ(log.count("warning"), 1u);
-    EXPECT_EQ(log.count("[dialogue] HeliWarning"), 1u);
+    EXPECT_EQ(log.count("HeliWarning"), 1u) << "the warning's dialogue shows its page";
     EXPECT_EQ(world.routines().countOf(fish()), 0u);
     EXPECT_FALSE(object("Explo1").activeSelf());
 
@@ -319,7 +325,7 @@ TEST_F(FishControllerTest, TheFirstHelicopterWarningOnlyTalksTheSecondDestroysTh
     runFrames(world, 5, frame);
     EXPECT_EQ(log.count("GameOver"), 1u) << "the level ends 2 s after the second warning";
     EXPECT_EQ(log.count("warning"), 1u);
-    EXPECT_EQ(log.count("[dialogue] HeliWarning"), 1u);
+    EXPECT_EQ(log.count("HeliWarning"), 1u);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 

@@ -34,6 +34,8 @@ protected:
         world.scenes().setDataRoot(sourceDir());
         world.scenes().loadNow(1);
         world.tick(step);
+        // The tutorial's dialogues hide the controls that these steps work.
+        objectAt(world, "Levels/Level0_Tutorial/Tutorial").setActive(false);
     }
     // Plays scenario steps (JSON text) for `seconds`; the steps' times count from now.
     void play(const std::string& steps, double seconds) {

@@ -48,16 +48,21 @@ void CutscenePlayer::Play() {
 
 void CutscenePlayer::Stop() {
     playing_ = false;
+    endedThisFrame_ = false;
 }
 
 void CutscenePlayer::advance(float deltaTime) {
+    endedThisFrame_ = false;
     if (!playing_) return;
     // The first step shows the cut-scene's first moment; time runs from the next one.
     const float from = begun_ ? time_ : -1.f;
     if (begun_) time_ = std::min(time_ + deltaTime, length());
     begun_ = true;
     apply(from, time_);
-    if (time_ >= length()) playing_ = false;
+    if (playing_ && time_ >= length()) {
+        playing_ = false;
+        endedThisFrame_ = true;
+    }
 }
 
 void CutscenePlayer::apply(float from, float to) {

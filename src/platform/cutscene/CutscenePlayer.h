@@ -21,6 +21,8 @@ public:
     void Play();
     void Stop();
     bool isPlaying() const { return playing_; }
+    // It reached its end in this frame's step, so its last moment is still to be shown.
+    bool endedThisFrame() const { return endedThisFrame_; }
     float time() const { return time_; }
     float length() const;
     // The pose of its first camera track now, or none when it has no camera track.
@@ -46,6 +48,7 @@ private:
     float time_ = 0.f;
     uint64_t startedOrder_ = 0;
     bool warnedEmpty_ = false;
+    bool endedThisFrame_ = false;
 };
 
 } // namespace engine

@@ -17,8 +17,8 @@ CutscenePlayer* CutsceneSystem::steeringPlayer() const {
     CutscenePlayer* latest = nullptr;
     for (const Ref<CutscenePlayer>& ref : players_) {
         CutscenePlayer* player = ref.get();
-        if (!player || !player->isPlaying() || !player->isActiveAndEnabled() || !player->hasCameraTrack())
-            continue;
+        if (!player || !player->isActiveAndEnabled() || !player->hasCameraTrack()) continue;
+        if (!player->isPlaying() && !player->endedThisFrame()) continue;
         if (!latest || player->startedOrder() > latest->startedOrder()) latest = player;
     }
     return latest;

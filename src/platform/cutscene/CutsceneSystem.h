@@ -20,7 +20,8 @@ public:
     void add(CutscenePlayer& player);
     void add(CutsceneCameraDriver& driver);
 
-    // The playing cut-scene with a camera track that started last, or null.
+    // The playing cut-scene with a camera track that started last (counting one that reached its
+    // end in this frame, whose last pose is still to be shown), or null.
     CutscenePlayer* steeringPlayer() const;
 
     void advance(float deltaTime) override;

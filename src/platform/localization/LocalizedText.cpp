@@ -6,7 +6,14 @@
 namespace engine {
 
 void LocalizedText::onCreate() {
+    // A label written before its object was first active (a dialogue page being typed, say) keeps
+    // its text unless the name or the language changed since.
+    if (translationName == shownName_ && language() == shownLanguage_) return;
     refresh();
+}
+
+int LocalizedText::language() const {
+    return gameObject().world().system<Localization>().currentLanguage();
 }
 
 Text& LocalizedText::label() {
@@ -30,6 +37,8 @@ void LocalizedText::refresh() {
         registered_ = true;
     }
     label().text = localization.text(translationName);
+    shownName_ = translationName;
+    shownLanguage_ = localization.currentLanguage();
 }
 
 void LocalizedText::reflect(ClassBuilder<LocalizedText>& c) {

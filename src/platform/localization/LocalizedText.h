@@ -26,7 +26,10 @@ public:
 
 private:
     Text& label();
+    int language() const;
     bool registered_ = false;
+    std::string shownName_; // the phrase last written into the label, and in which language
+    int shownLanguage_ = -1;
 };
 
 } // namespace engine
