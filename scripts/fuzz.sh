@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of the data readers (preset `fuzz`, clang 16) and runs each of them.
 #   scripts/fuzz.sh [--seconds S] [--jobs J] [TARGET...]
 # Default: 60 seconds per target, one process each. Seed corpora come from the shipped files (scenes,
-# templates, the build list, tests' scenarios, ad settings); what a run finds is kept under
+# templates, the build list, tests' scenarios, ad settings, phrase tables); what a run finds is kept under
 # build/fuzz/corpus/TARGET and crashes under build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout
 # or leak. Prints one line per target: executions, corpus size and the result.
 set -euo pipefail
@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
     esac
 done
-[ ${#targets[@]} -eq 0 ] && targets=(scene template build_list scenario ad_settings)
+[ ${#targets[@]} -eq 0 ] && targets=(scene template build_list scenario ad_settings phrase_table)
 
 scripts/install-fuzz-deps.sh
 cmake --preset fuzz -G Ninja >/dev/null
@@ -31,6 +31,7 @@ seeds_of() {
     build_list) echo scenes/build.json ;;
     scenario) find tests/scenarios -name '*.json' ! -name 'ads_*' ;;
     ad_settings) find tests/scenarios -name 'ads_*.json' ;;
+    phrase_table) find assets/phrases -name '*.json' ! -name languages.json 2>/dev/null ;;
     esac
 }
 
@@ -43,7 +44,7 @@ for target in "${targets[@]}"; do
     while read -r seed; do
         [ -f "$seed" ] && cp "$seed" "$corpus/seed-$(basename "$seed")"
     done < <(seeds_of "$target" 2>/dev/null || true)
-    [ -n "$(ls -A "$corpus")" ] || echo '{}' > "$corpus/seed-empty.json"
+    [ -n "$(ls -A "$corpus")" ] || echo '{"phrases": {"Start": "Start"}, "objects": [], "scenes": []}' >"$corpus/seed-small.json"
     log="build/fuzz/$target.log"
     rm -f "$log" fuzz-"$target"-*.log
     # -rss_limit_mb: a reader that keeps what a huge input asks for fails here, as a leak would.
