@@ -178,6 +178,8 @@ ScenarioAction readMessage(const StepReader& step) {
 ScenarioAction readSet(const StepReader& step) {
     SetAction action;
     action.key = step.text("set");
+    if (const std::string problem = engine::SettingsStore::keyProblem(action.key); !problem.empty())
+        step.fail("set", problem);
     action.value = step.integer("value");
     return action;
 }

@@ -3,19 +3,21 @@
 #include "DataDirectory.h"
 #include "platform/store/SettingsStore.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace app {
 namespace {
 
-constexpr size_t maxKeyCharacters = 200;
-
 constexpr const char* usageText =
     "usage: formshift settings [--data-dir DIR] COMMAND\n"
     "commands:\n"
-    "  list              print every saved setting as KEY=VALUE, sorted by key\n"
+    "  list [--json]     print every saved setting as KEY=VALUE, sorted by key; a key holding '=',\n"
+    "                    quotes, a backslash, control characters or edge spaces is printed as a\n"
+    "                    quoted JSON string; with --json: one JSON object\n"
     "  get KEY           print the value of KEY (0 when it is not set)\n"
     "  set KEY VALUE     save VALUE, a 32-bit signed decimal integer, under KEY\n"
     "  delete KEY        remove KEY\n"
@@ -27,14 +29,6 @@ constexpr const char* usageText =
 int usageError(std::ostream& err, const std::string& problem) {
     err << "formshift settings: " << problem << "\n" << usageText;
     return 2;
-}
-
-// Counts UTF-8 characters, not bytes, so the limit means the same for every script.
-size_t characterCount(const std::string& text) {
-    size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
 }
 
 std::optional<int> parseInt(const std::string& text) {
@@ -51,6 +45,7 @@ struct Invocation {
     std::filesystem::path dataDir;
     std::vector<std::string> words;
     bool help = false;
+    bool json = false;
 };
 
 // Returns an empty string on success, else what is wrong.
@@ -65,6 +60,8 @@ std::string parse(const std::vector<std::string>& args, Invocation& invocation) 
             optionsEnded = true;
         } else if (arg == "--help") {
             invocation.help = true;
+        } else if (arg == "--json") {
+            invocation.json = true;
         } else if (arg == "--data-dir") {
             if (dataDirGiven) return "--data-dir given more than once";
             if (i + 1 == args.size() || args[i + 1].empty()) return "--data-dir needs a directory";
@@ -112,9 +109,8 @@ int runSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
     std::string key;
     if (shape->arguments >= 1) {
         key = invocation.words[1];
-        if (key.empty() || characterCount(key) > maxKeyCharacters)
-            return usageError(err,
-                              "a key must be 1 to " + std::to_string(maxKeyCharacters) + " characters long");
+        if (const std::string problem = engine::SettingsStore::keyProblem(key); !problem.empty())
+            return usageError(err, problem);
     }
     std::optional<int> value;
     if (shape->arguments == 2) {
@@ -123,17 +119,38 @@ int runSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
             return usageError(err, "'" + invocation.words[2] + "' is not a 32-bit signed decimal integer");
     }
 
+    if (invocation.json && command != "list") return usageError(err, "--json is only used with 'list'");
+
     // Everything above is checked before the store is touched, so wrong usage changes nothing on disk.
     engine::SettingsStore store(invocation.dataDir);
-    if (store.path().empty()) {
+    if (store.unusable()) {
         err << "formshift settings: cannot use the settings store in " << invocation.dataDir.string()
             << " (see the warning above)\n";
         return 1;
     }
 
     if (command == "list") {
+        // A plain key prints as it is; one that holds '=', a quote, a backslash, a control character or
+        // edge spaces is quoted and escaped as a JSON string, so every line reads back one way.
+        const auto quoted = [](const std::string& text) {
+            const bool plain = !text.empty() && text.front() != ' ' && text.back() != ' ' &&
+                               std::none_of(text.begin(), text.end(), [](char c) {
+                                   const auto u = static_cast<unsigned char>(c);
+                                   return c == '=' || c == '"' || c == '\\' || u < 0x20 || u == 0x7F;
+                               });
+            return plain
+                       ? text
+                       : nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        if (invocation.json) {
+            nlohmann::json all = nlohmann::json::object();
+            for (const auto& [k, v] : store.values())
+                all[k] = v;
+            out << all.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+            return 0;
+        }
         for (const auto& [k, v] : store.values())
-            out << k << '=' << v << '\n';
+            out << quoted(k) << '=' << v << '\n';
         return 0;
     }
     if (command == "get") {

@@ -48,10 +48,11 @@ public:
     void seconds(const Json& parent, const std::string& pointer, const char* key, float& out) const {
         if (!parent.contains(key)) return;
         const Json& value = parent.at(key);
-        if (value.is_number() && value.get<double>() >= 0.0)
+        // Within a float's range: a larger number would become an endless delay.
+        if (value.is_number() && value.get<double>() >= 0.0 && value.get<double>() <= 1e6)
             out = value.get<float>();
         else
-            warn(pointer + "/" + key, "expected a number of seconds, 0 or more");
+            warn(pointer + "/" + key, "expected a number of seconds, 0 to 1000000");
     }
 
     void format(const Json& parent, const std::string& pointer, const char* key,
@@ -142,7 +143,12 @@ AdSettings AdSettings::read(const std::filesystem::path& file) {
         Log::warning(std::string(e.what()) + "; the default ad settings are used");
         return settings;
     }
-    const SettingsReader reader(file.string());
+    return parse(root, file.string());
+}
+
+AdSettings AdSettings::parse(const Json& root, const std::string& name) {
+    AdSettings settings;
+    const SettingsReader reader(name);
     if (!reader.object(root, "", {"networkA", "networkB"})) return settings;
     reader.networkA(root, settings.networkA);
     reader.networkB(root, settings.networkB);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace engine {
@@ -40,6 +41,8 @@ struct AdSettings {
     // with one warning; a wrong or unknown value is warned about (file and JSON path) and left at
     // its default while the rest of the file is used.
     static AdSettings read(const std::filesystem::path& file);
+    // The same for a document already read; `name` stands for the file in the warnings.
+    static AdSettings parse(const nlohmann::json& root, const std::string& name);
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace engine {
 
@@ -27,6 +28,9 @@ Json jsonNumber(float value) {
 
 float readNumber(const Json& value) {
     if (!value.is_number()) throwFieldType(value, "a number");
+    // A double beyond float's range would become infinity in the game.
+    if (!(std::fabs(value.get<double>()) <= std::numeric_limits<float>::max()))
+        throw FieldError("expected a number within the range of a float");
     return value.get<float>();
 }
 

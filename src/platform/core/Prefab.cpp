@@ -6,6 +6,8 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/TemplateData.h"
 
+#include <stdexcept>
+
 namespace engine {
 
 Prefab Prefab::fromTemplate(std::shared_ptr<const TemplateData> data) {
@@ -28,8 +30,33 @@ std::string Prefab::describe() const {
     return {};
 }
 
+namespace {
+
+// Copies one frame may make. Far above what play needs; a copy that keeps copying stops here with an
+// error instead of taking the frame (and memory) with it.
+constexpr size_t maxCopiesPerFrame = 2000;
+
+// Counts the copies of the frame in progress of one world.
+bool takeCopyAllowance(const World& world) {
+    static const World* countedWorld = nullptr;
+    static uint64_t countedFrame = 0;
+    static size_t copies = 0;
+    const uint64_t frame = world.clock().frameCount();
+    if (&world != countedWorld || frame != countedFrame) {
+        countedWorld = &world;
+        countedFrame = frame;
+        copies = 0;
+    }
+    return ++copies <= maxCopiesPerFrame;
+}
+
+} // namespace
+
 GameObject& Prefab::instantiate(GameObject* parent) const {
     World& world = World::current();
+    if (!isNone() && !takeCopyAllowance(world))
+        throw std::runtime_error("more than " + std::to_string(maxCopiesPerFrame) + " copies in one frame; " +
+                                 describe() + " is not copied");
     std::unique_ptr<GameObject> copy;
     if (template_) {
         copy = SceneBuilder::buildObject(world, world.scenes().templates(), template_->file.string(),

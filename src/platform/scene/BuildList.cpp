@@ -6,7 +6,10 @@
 namespace engine {
 
 BuildList BuildList::read(const std::filesystem::path& file) {
-    const nlohmann::json document = readJsonFile(file);
+    return parse(readJsonFile(file), file);
+}
+
+BuildList BuildList::parse(const nlohmann::json& document, const std::filesystem::path& file) {
     const std::string name = file.string();
     if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array())
         throw SceneError(name, "", "expected {\"scenes\": [...]}");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
     // Reads scenes/build.json style files: {"scenes": [{"name": ..., "file": ...}, ...]}.
     // Throws SceneError naming the file, the entry and the problem.
     static BuildList read(const std::filesystem::path& file);
+    // The same for a document already read; `file` names it in errors and places the scene files.
+    static BuildList parse(const nlohmann::json& document, const std::filesystem::path& file);
 
     int indexOf(const std::string& name) const;
     const BuildEntry* at(int index) const;

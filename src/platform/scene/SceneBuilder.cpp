@@ -5,11 +5,14 @@
 #include "platform/core/World.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneError.h"
+#include "platform/scene/TemplateData.h"
 #include "platform/scene/TemplateLibrary.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace engine {
@@ -20,6 +23,21 @@ const std::set<std::string, std::less<>> objectKeys{
 
 // Included files nest at most this deep (a file including itself is refused before that).
 constexpr size_t maxIncludeDepth = 16;
+// What one scene may hold with all its included files; each file is also bounded by JsonLimits.
+constexpr size_t maxIncludes = 256;
+constexpr size_t maxObjects = 100'000;
+constexpr size_t maxObjectDepth = 64;
+// Templates that copy other templates, checked at load, chain at most this deep.
+constexpr size_t maxTemplateChain = 16;
+
+// An integer of `json` within [low, high], read without wrapping.
+std::optional<int64_t> integerWithin(const Json& json, int64_t low, int64_t high) {
+    if (!json.is_number_integer()) return std::nullopt;
+    if (json.is_number_unsigned() && json.get<uint64_t>() > static_cast<uint64_t>(high)) return std::nullopt;
+    const int64_t value = json.get<int64_t>();
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
 
 // "level/harbour": letters, digits, '_', '-', '.', and '/' between names; never absolute or "..".
 bool isIncludeName(const std::string& name) {
@@ -38,7 +56,10 @@ bool isIncludeName(const std::string& name) {
 }
 
 std::string idText(const Json& id) {
-    if (id.is_number_integer()) return std::to_string(id.get<long long>());
+    if (id.is_number_integer()) {
+        const auto value = integerWithin(id, INT64_MIN, INT64_MAX);
+        return value ? std::to_string(*value) : std::string();
+    }
     if (id.is_string()) return id.get<std::string>();
     return {};
 }
@@ -100,6 +121,8 @@ void SceneBuilder::planInclude(const Json& entry, const std::string& pointer, in
         fail(pointer + "/include", "\"" + name.get<std::string>() + "\" includes itself");
     if (includeStack_.size() >= maxIncludeDepth)
         fail(pointer + "/include", "includes nested deeper than " + std::to_string(maxIncludeDepth));
+    if (includes_.size() >= maxIncludes)
+        fail(pointer + "/include", "more than " + std::to_string(maxIncludes) + " included files");
 
     Include& included = includes_.emplace_back(Include{file.string(), readJsonFile(file)});
     const Json& document = included.document;
@@ -120,8 +143,11 @@ void SceneBuilder::plan(const Json& object, std::string pointer, int parent) {
     if (!object.is_object()) fail(pointer, "expected an object, got " + std::string(object.type_name()));
     for (const auto& [key, value] : object.items())
         if (!objectKeys.contains(key)) fail(pointer + "/" + key, "unknown object property \"" + key + "\"");
+    const size_t depth = parent < 0 ? 1 : objects_[static_cast<size_t>(parent)].depth + 1;
+    if (depth > maxObjectDepth) fail(pointer, "objects nested deeper than " + std::to_string(maxObjectDepth));
+    if (objects_.size() >= maxObjects) fail(pointer, "more than " + std::to_string(maxObjects) + " objects");
     const int index = static_cast<int>(objects_.size());
-    objects_.push_back({&object, planning_, pointer, parent});
+    objects_.push_back({&object, planning_, pointer, parent, depth});
     if (!object.contains("children")) return;
     planList(object["children"], pointer + "/children", index);
 }
@@ -174,9 +200,9 @@ void SceneBuilder::createObject(PendingObject& pending) {
     object.setTag(readString("tag", "Untagged"));
     if (json.contains("layer")) {
         const Json& layer = json["layer"];
-        if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
-            fail(at + "/layer", "expected a layer number 0 to 31");
-        object.setLayer(layer.get<int>());
+        const auto number = integerWithin(layer, 0, 31);
+        if (!number) fail(at + "/layer", "expected a layer number 0 to 31");
+        object.setLayer(static_cast<int>(*number));
     }
     if (json.contains("active")) {
         if (!json["active"].is_boolean()) fail(at + "/active", "expected a boolean");
@@ -188,7 +214,7 @@ void SceneBuilder::createObject(PendingObject& pending) {
 
     if (json.contains("id")) {
         const std::string id = idText(json["id"]);
-        if (id.empty()) fail(at + "/id", "expected an id (a number or a string)");
+        if (id.empty()) fail(at + "/id", "expected an id (a 64-bit whole number or a non-empty string)");
         if (byId_.contains(id)) fail(at + "/id", "id " + id + " is used twice");
         byId_[id] = &object;
         object.setSceneId(id);
@@ -226,6 +252,7 @@ void SceneBuilder::createObject(PendingObject& pending) {
 void SceneBuilder::bindFields(const PendingComponent& pending) {
     const ClassInfo& type = pending.component->classInfo();
     planning_ = pending.file;
+    binding_ = pending.component;
     for (const auto& [key, value] : pending.json->items()) {
         // "enabled" is the behaviour switch; other components (an image, say) may have a field of that name.
         if (key == "type" || (key == "enabled" && dynamic_cast<Behaviour*>(pending.component))) continue;
@@ -276,9 +303,43 @@ Component* SceneBuilder::findComponent(const std::string& reference, const Class
 Prefab SceneBuilder::findPrefab(const std::string& reference) {
     static constexpr std::string_view prefix = "template:";
     if (reference.starts_with(prefix)) {
-        return Prefab::fromTemplate(templates_.get(reference.substr(prefix.size())));
+        std::shared_ptr<const TemplateData> data = templates_.get(reference.substr(prefix.size()));
+        checkTemplate(world_, templates_, *data);
+        return Prefab::fromTemplate(std::move(data));
     }
-    return Prefab::fromObject(objectFor(reference));
+    GameObject& original = objectFor(reference);
+    // A copy holds this field too, remapped to the copy: it would copy itself again, without end.
+    for (const GameObject* holder = binding_ ? &binding_->gameObject() : nullptr; holder;
+         holder = holder->parent())
+        if (holder == &original)
+            throw FieldError("the copy of " + reference + " (\"" + original.name() +
+                             "\") would contain this field and copy itself without end");
+    return Prefab::fromObject(original);
+}
+
+void SceneBuilder::checkTemplate(World& world, TemplateLibrary& templates, const TemplateData& data) {
+    using Check = TemplateLibrary::Check;
+    switch (templates.check(data.name)) {
+    case Check::Passed:
+        return;
+    case Check::Running:
+        throw FieldError("template \"" + data.name +
+                         "\" contains a copy of itself, which would copy without end");
+    case Check::Pending:
+        break;
+    }
+    if (templates.checksRunning() >= maxTemplateChain)
+        throw FieldError("templates copy each other deeper than " + std::to_string(maxTemplateChain));
+    // A trial build, thrown away, refuses at load what the first copy would meet during play: unknown
+    // component classes, bad fields, a template that copies itself.
+    templates.startCheck(data.name);
+    try {
+        buildObject(world, templates, data.file.string(), data.object, "/object");
+    } catch (...) {
+        templates.endCheck(data.name, false);
+        throw;
+    }
+    templates.endCheck(data.name, true);
 }
 
 std::vector<std::unique_ptr<GameObject>> SceneBuilder::takeRoots() {

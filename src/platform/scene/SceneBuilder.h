@@ -13,6 +13,7 @@ namespace engine {
 
 class GameObject;
 class TemplateLibrary;
+struct TemplateData;
 class World;
 
 // Builds scene objects from scene data in two phases: first every object and component is made
@@ -47,12 +48,17 @@ public:
                                                    const std::string& file, const Json& object,
                                                    const std::string& pointer);
 
+    // A trial build of a template, once per library, when a scene or template first names it.
+    // Throws FieldError when the template copies itself, SceneError for a fault inside it.
+    static void checkTemplate(World& world, TemplateLibrary& templates, const TemplateData& data);
+
 private:
     struct PendingObject {
         const Json* json;
         const std::string* file;
         std::string pointer;
-        int parent; // index into pending objects, -1 for a root
+        int parent;   // index into pending objects, -1 for a root
+        size_t depth; // 1 for a root
         GameObject* built = nullptr;
     };
     struct PendingComponent {
@@ -95,6 +101,8 @@ private:
     size_t created_ = 0;
     size_t bound_ = 0;
     std::string currentPointer_;
+    // The component whose fields are being bound.
+    Component* binding_ = nullptr;
 };
 
 } // namespace engine

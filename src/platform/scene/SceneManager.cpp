@@ -69,6 +69,9 @@ const nlohmann::json& SceneManager::objectsOf(const std::string& file, const nlo
         if (key != "objects" && key != "name" && key != "settings")
             throw SceneError(file, "/" + key, "unknown scene property \"" + key + "\"");
     if (!document.contains("objects")) throw SceneError(file, "", "a scene file needs \"objects\"");
+    if (document.contains("name") && !document["name"].is_string())
+        throw SceneError(file, "/name",
+                         "expected a string, got " + std::string(document["name"].type_name()));
     return document["objects"];
 }
 
@@ -95,11 +98,15 @@ void SceneManager::loadNow(const std::string& name) {
 }
 
 void SceneManager::loadFileNow(const std::filesystem::path& file, const std::string& name, int buildIndex) {
-    const nlohmann::json document = readJsonFile(file);
-    auto roots = build(file.string(), document);
+    loadDocumentNow(file.string(), readJsonFile(file), name, buildIndex);
+}
+
+void SceneManager::loadDocumentNow(const std::string& file, const nlohmann::json& document, const std::string& name,
+                                   int buildIndex) {
+    auto roots = build(file, document);
     std::string sceneName = name;
-    if (sceneName.empty()) sceneName = document.value("name", file.stem().string());
-    activate(std::move(roots), sceneName, buildIndex, file.string(), document);
+    if (sceneName.empty()) sceneName = document.value("name", std::filesystem::path(file).stem().string());
+    activate(std::move(roots), sceneName, buildIndex, file, document);
 }
 
 void SceneManager::activate(std::vector<std::unique_ptr<GameObject>> roots, const std::string& name,
@@ -142,9 +149,12 @@ void SceneManager::stepAsync() {
         activate(std::move(roots), load.sceneName_, load.sceneIndex_, load.file_, load.document_);
         load.progress_ = 1.f;
         load.done_ = true;
-    } catch (const SceneError& e) {
-        Log::error(e.what());
-        load.error_ = e.what();
+    } catch (const std::exception& e) {
+        // A file that cannot be loaded ends the load, never the game; the error names the file.
+        const std::string what =
+            dynamic_cast<const SceneError*>(&e) ? e.what() : load.file_ + ": " + e.what();
+        Log::error(what);
+        load.error_ = what;
         load.done_ = true;
         load.builder_.reset();
         async_.reset();

@@ -47,6 +47,9 @@ public:
     void loadNow(int buildIndex);
     void loadNow(const std::string& name);
     void loadFileNow(const std::filesystem::path& file, const std::string& name = {}, int buildIndex = -1);
+    // The same for a scene document already read; `file` names it in errors and places its includes.
+    void loadDocumentNow(const std::string& file, const nlohmann::json& document, const std::string& name = {},
+                         int buildIndex = -1);
 
     // Called by the world at the end of every frame: a pending load, or the next async step.
     void finishFrame();

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -107,14 +109,72 @@ bool existsAnyOf(const fs::path& base) {
     return false;
 }
 
+// Only the settings table and the index of its key belong in the file. Anything else (a trigger, a
+// view, another table) was put there by hand and could change what a save does.
+bool isExpectedSchemaObject(const std::string& type, const std::string& name) {
+    return (type == "table" && name == "settings") ||
+           (type == "index" && name == "sqlite_autoindex_settings_1");
+}
+
+// The file as an SQLite URI, for the open flags a plain path cannot carry.
+std::string fileUri(const fs::path& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+bool directoryWritable(const fs::path& file) {
+    const fs::path directory = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+// Whether `text` is valid UTF-8 (no overlong forms, no surrogates); counts its characters.
+bool countUtf8(const std::string& text, size_t& characters) {
+    characters = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        uint32_t code = length == 1 ? c : c & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        static constexpr uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+        ++characters;
+    }
+    return true;
+}
+
 } // namespace
+
+std::string SettingsStore::keyProblem(const std::string& key) {
+    const std::string rule = "a key must be 1 to " + std::to_string(maxKeyCharacters) +
+                             " characters of UTF-8 without control characters";
+    size_t characters = 0;
+    if (key.empty() || !countUtf8(key, characters) || characters > maxKeyCharacters) return rule;
+    for (unsigned char c : key)
+        if (c < 0x20 || c == 0x7F) return rule;
+    return {};
+}
 
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(const std::filesystem::path& directory) : path_(directory / fileName()) {
     if (!open()) {
         closeDatabase();
-        path_.clear();
+        unusable_ = true;
     }
 }
 
@@ -131,9 +191,14 @@ bool SettingsStore::hasKey(const std::string& key) const {
     return values_.contains(key);
 }
 
-void SettingsStore::setInt(const std::string& key, int value) {
+bool SettingsStore::setInt(const std::string& key, int value) {
+    if (const std::string problem = keyProblem(key); !problem.empty()) {
+        Log::error("settings store: key refused (" + problem + ")");
+        return false;
+    }
     values_[key] = value;
     pending_[key] = value;
+    return true;
 }
 
 void SettingsStore::deleteKey(const std::string& key) {
@@ -148,7 +213,10 @@ void SettingsStore::deleteAll() {
 }
 
 bool SettingsStore::save() {
+    // Both were said once when the store opened.
+    if (unusable_) return false;
     if (!hasUnsavedChanges()) return true;
+    if (readOnly_) return false;
     if (!db_) {
         pending_.clear();
         deleteAllPending_ = false;
@@ -199,9 +267,24 @@ bool SettingsStore::open() {
         return false;
     }
 
+    std::error_code statusError;
+    const fs::file_status status = fs::status(path_, statusError);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // A FIFO or a device would block or never end; a directory is not ours to touch either.
+        Log::warning("settings store " + path_.string() + " cannot be used (" +
+                     (fs::is_directory(status) ? "Is a directory" : "not a regular file") +
+                     "); settings will be kept in memory only");
+        return false;
+    }
+
     std::string problem;
     switch (attach(problem)) {
     case OpenResult::Ready:
+        return true;
+    case OpenResult::ReadOnly:
+        readOnly_ = true;
+        Log::warning("settings store " + path_.string() + " is read-only (" + problem +
+                     "); the saved settings are used, changes are kept for this session only");
         return true;
     case OpenResult::Unusable:
         Log::warning("settings store " + path_.string() + " cannot be used (" + problem +
@@ -226,6 +309,7 @@ bool SettingsStore::open() {
 
     std::string freshProblem;
     if (attach(freshProblem) != OpenResult::Ready) {
+        closeDatabase();
         Log::warning("settings store " + path_.string() + " cannot be used (" + freshProblem +
                      "); settings will be kept in memory only");
         return false;
@@ -252,7 +336,8 @@ SettingsStore::OpenResult SettingsStore::attach(std::string& problem) {
         } else if (const int systemError = db_ ? sqlite3_system_errno(db_) : 0) {
             problem += ": " + std::generic_category().message(systemError);
         }
-        return isDamageCode(opened) ? OpenResult::Damaged : OpenResult::Unusable;
+        if (isDamageCode(opened)) return OpenResult::Damaged;
+        return fs::exists(fs::symlink_status(path_, ec)) ? openReadOnly(problem) : OpenResult::Unusable;
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
@@ -260,11 +345,13 @@ SettingsStore::OpenResult SettingsStore::attach(std::string& problem) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     const OpenResult loaded = load(problem);
+    // Reading a WAL file needs its shared-memory file beside it, which a read-only directory refuses.
+    if (loaded == OpenResult::Unusable) return openReadOnly(problem);
     if (loaded != OpenResult::Ready) return loaded;
     if (sqlite3_db_readonly(db_, "main") == 1) {
         // The values read are still used this session; they just cannot be written back.
         problem = "the file is read-only";
-        return OpenResult::Unusable;
+        return OpenResult::ReadOnly;
     }
 
     auto failure = [&](const char* what) {
@@ -285,6 +372,36 @@ SettingsStore::OpenResult SettingsStore::attach(std::string& problem) {
         return failure("cannot create the settings table");
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenResult::Ready;
+}
+
+SettingsStore::OpenResult SettingsStore::openReadOnly(std::string& problem) {
+    const std::string readWriteProblem =
+        directoryWritable(path_) ? problem : "the directory cannot be written: " + problem;
+    // First as SQLite reads any file; then, when the directory refuses even the shared-memory file and no
+    // write-ahead log waits to be applied, as a file that nothing changes while it is open.
+    std::error_code ec;
+    const bool walPending = fs::exists(fs::symlink_status(withSuffix(path_, "-wal"), ec));
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        if (std::string(query) == "immutable=1" && walPending) break;
+        closeDatabase();
+        const std::string uri = fileUri(path_, query);
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK) {
+            problem = db_ ? sqlite3_errmsg(db_) : "cannot open";
+            continue;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+        const OpenResult loaded = load(problem);
+        if (loaded == OpenResult::Damaged) return loaded;
+        if (loaded == OpenResult::Ready) {
+            problem = readWriteProblem;
+            return OpenResult::ReadOnly;
+        }
+    }
+    closeDatabase();
+    problem = readWriteProblem;
+    return OpenResult::Unusable;
 }
 
 SettingsStore::OpenResult SettingsStore::load(std::string& problem) {
@@ -308,16 +425,21 @@ SettingsStore::OpenResult SettingsStore::load(std::string& problem) {
 
     bool isTable = false;
     {
-        Statement schema(
-            db_, "SELECT type FROM sqlite_schema WHERE lower(name) = 'settings' AND type != 'trigger'");
+        Statement schema(db_, "SELECT type, name FROM sqlite_schema");
         if (!schema) return failure("cannot read the schema");
         int rc;
         while ((rc = schema.step()) == SQLITE_ROW) {
-            if (schema.columnText(0) != "table") {
-                problem = "'settings' is a " + schema.columnText(0) + ", not a table";
+            const std::string type = schema.columnText(0);
+            const std::string name = schema.columnText(1);
+            if (lowercase(name) == "settings" && type != "table") {
+                problem = "'settings' is a " + type + ", not a table";
                 return OpenResult::Damaged;
             }
-            isTable = true;
+            if (!isExpectedSchemaObject(type, name)) {
+                problem = "the file holds a " + type + " '" + oneLine(name) + "' besides the settings table";
+                return OpenResult::Damaged;
+            }
+            if (type == "table") isTable = true;
         }
         if (rc != SQLITE_DONE) return failure("cannot read the schema");
     }

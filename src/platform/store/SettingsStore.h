@@ -26,27 +26,41 @@ public:
 
     static constexpr const char* fileName() { return "settings.db"; }
 
+    // The one rule for keys, whoever writes them (the game, the settings tool, scenarios): 1 to
+    // maxKeyCharacters characters of valid UTF-8 without control characters. Returns what is wrong
+    // with `key`, or an empty string.
+    static constexpr size_t maxKeyCharacters = 200;
+    static std::string keyProblem(const std::string& key);
+
     int getInt(const std::string& key, int defaultValue = 0) const;
     bool hasKey(const std::string& key) const;
-    void setInt(const std::string& key, int value);
+    // A key that breaks the key rule is refused with a logged error; returns whether the value was set.
+    bool setInt(const std::string& key, int value);
     void deleteKey(const std::string& key);
     void deleteAll();
     // Commits the pending changes; returns false (after a logged error) if the commit failed,
-    // in which case the changes stay pending for the next save.
+    // in which case the changes stay pending for the next save. A store that could not use its
+    // directory, or could only read it, says so once when it opens and then returns false here
+    // without logging again (false on a read-only store only when there were changes to write).
     bool save();
 
     const std::map<std::string, int>& values() const { return values_; }
     bool hasUnsavedChanges() const { return deleteAllPending_ || !pending_.empty(); }
-    // Where the file is, or empty for an in-memory store.
+    // Where the file is, or empty for an in-memory store (also when the directory's store was unusable).
     const std::filesystem::path& path() const { return path_; }
+    // True when the saved values were read but changes cannot be written back.
+    bool readOnly() const { return readOnly_; }
+    // True when a directory was given and no store file could be used there at all.
+    bool unusable() const { return unusable_; }
 
 private:
-    enum class OpenResult { Ready, Damaged, Unusable };
+    enum class OpenResult { Ready, ReadOnly, Damaged, Unusable };
 
     bool open();
     // Opens the file and makes it a ready store; `problem` says why when it is not.
     OpenResult attach(std::string& problem);
     OpenResult load(std::string& problem);
+    OpenResult openReadOnly(std::string& problem);
     // Renames the file and its side files aside; returns the new path, or empty (with `problem`).
     std::filesystem::path moveAside(std::string& problem);
     void closeDatabase();
@@ -56,6 +70,8 @@ private:
     std::map<std::string, int> values_;
     std::map<std::string, std::optional<int>> pending_; // nullopt = delete
     bool deleteAllPending_ = false;
+    bool readOnly_ = false;
+    bool unusable_ = false;
 };
 
 } // namespace engine

@@ -361,6 +361,22 @@ const DamageCase damageCases[] = {
      },
      "not text"},
     {"CorruptPage", corruptAPage, ""},
+    // A trigger planted beside the table would run on the next save (here: wipe every key).
+    {"TriggerInTheFile",
+     [](const fs::path& f) {
+         runSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO settings VALUES('volume', 3);"
+                   "CREATE TRIGGER wipe AFTER INSERT ON settings BEGIN DELETE FROM settings; END");
+     },
+     "holds a trigger 'wipe' besides the settings table"},
+    {"OtherTable", [](const fs::path& f) { runSql(f, "CREATE TABLE other(x)"); },
+     "holds a table 'other' besides the settings table"},
+    {"IndexOnTheTable",
+     [](const fs::path& f) {
+         runSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "CREATE INDEX byValue ON settings(value)");
+     },
+     "holds a index 'byValue'"},
 };
 
 class SettingsStoreDamageTest : public testing::TestWithParam<DamageCase> {};
@@ -459,7 +475,7 @@ TEST(SettingsStoreTest, MovingAsideNeverOverwritesEarlierDamagedFiles) {
 TEST(SettingsStoreTest, FilesThatAreNotDamagedAreKept) {
     const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
         {"empty file", [](const fs::path& f) { writeBytes(f, ""); }},
-        {"database without the table", [](const fs::path& f) { runSql(f, "CREATE TABLE other(x)"); }},
+        {"database without the table", [](const fs::path& f) { runSql(f, "PRAGMA user_version = 3"); }},
         {"store in rollback-journal mode",
          [](const fs::path& f) {
              runSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
@@ -497,10 +513,12 @@ TEST(SettingsStoreTest, UnusableLocationFallsBackToMemory) {
         SCOPED_TRACE(location);
         LogCapture log;
         SettingsStore store(location);
-        EXPECT_TRUE(store.path().empty());
+        EXPECT_TRUE(store.unusable());
         store.setInt("volume", 2);
         EXPECT_EQ(store.getInt("volume"), 2);
-        EXPECT_TRUE(store.save());
+        // Said once at the open; the save reports the failure to its caller without another line.
+        EXPECT_FALSE(store.save());
+        EXPECT_TRUE(log.errors().empty());
         ASSERT_EQ(log.warnings().size(), 1u);
         const std::string warning = log.warnings()[0];
         EXPECT_TRUE(warning.starts_with("settings store " + (location / "settings.db").string() +
@@ -514,55 +532,112 @@ TEST(SettingsStoreTest, UnusableLocationFallsBackToMemory) {
     EXPECT_TRUE(damagedFiles(dir.path() / "taken").empty());
 }
 
-TEST(SettingsStoreTest, PermissionProblemsFallBackToMemoryAndTouchNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not apply to root";
-    const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write;
+// Runs `body` without root's power over file permissions: as is for another user, else in a child
+// process that has become "nobody" and owns `dir`. Expectations failed in the child fail the test.
+void runUnprivileged(const fs::path& dir, const std::function<void()>& body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::chown(dir.c_str(), nobody, nobody), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+        body();
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged run failed";
+}
+
+TEST(SettingsStoreTest, PermissionProblemsKeepTheSavedValuesReadableAndTouchNothing) {
+    const fs::perms readOnlyDir = fs::perms::owner_read | fs::perms::owner_exec;
     const struct {
         const char* name;
-        fs::perms filePerms; // none = no store file
+        fs::perms filePerms; // unknown = no store file
         fs::perms dirPerms;
+        const char* warning; // how the one warning starts after the file name
         const char* reason;
-        int valueInMemory; // what getInt("volume") reads after the fallback
+        int valueRead; // what getInt("volume") reads: the saved 6 when the file could be read
     } cases[] = {
-        {"read-only file", fs::perms::owner_read, fs::perms::owner_all, "the file is read-only", 6},
-        {"unreadable file", fs::perms::none, fs::perms::owner_all, "Permission denied", 0},
-        {"read-only directory, no file", fs::perms::unknown, fs::perms::owner_read | fs::perms::owner_exec,
+        {"read-only file", fs::perms::owner_read, fs::perms::owner_all, " is read-only (",
+         "the file is read-only", 6},
+        {"read-only directory", fs::perms::owner_read | fs::perms::owner_write, readOnlyDir,
+         " is read-only (", "the directory cannot be written", 6},
+        {"unreadable file", fs::perms::none, fs::perms::owner_all, " cannot be used (", "Permission denied",
+         0},
+        {"read-only directory, no file", fs::perms::unknown, readOnlyDir, " cannot be used (",
          "Permission denied", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        if (c.filePerms != fs::perms::unknown) {
-            SettingsStore store(dir.path());
-            store.setInt("volume", 6);
-            ASSERT_TRUE(store.save());
-        }
-        const std::string before = readBytes(dir.file());
-        if (c.filePerms != fs::perms::unknown) fs::permissions(dir.file(), c.filePerms);
-        fs::permissions(dir.path(), c.dirPerms);
-        LogCapture log;
-        {
-            SettingsStore store(dir.path());
-            EXPECT_TRUE(store.path().empty());
-            EXPECT_EQ(store.getInt("volume"), c.valueInMemory);
-            store.setInt("volume", 1);
-            EXPECT_TRUE(store.save());
-        }
-        fs::permissions(dir.path(), fs::perms::owner_all);
-        ASSERT_EQ(log.warnings().size(), 1u);
-        EXPECT_TRUE(
-            log.warnings()[0].starts_with("settings store " + dir.file().string() + " cannot be used ("))
-            << log.warnings()[0];
-        EXPECT_NE(log.warnings()[0].find(c.reason), std::string::npos) << log.warnings()[0];
-        EXPECT_TRUE(damagedFiles(dir.path()).empty());
-        if (c.filePerms != fs::perms::unknown) {
-            fs::permissions(dir.file(), readWrite);
-            EXPECT_EQ(readBytes(dir.file()), before);
-            EXPECT_EQ(SettingsStore(dir.path()).getInt("volume"), 6);
-        } else {
-            EXPECT_FALSE(fs::exists(dir.file()));
-        }
+        runUnprivileged(dir.path(), [&] {
+            if (c.filePerms != fs::perms::unknown) {
+                SettingsStore store(dir.path());
+                store.setInt("volume", 6);
+                ASSERT_TRUE(store.save());
+            }
+            const std::string before = readBytes(dir.file());
+            if (c.filePerms != fs::perms::unknown) fs::permissions(dir.file(), c.filePerms);
+            fs::permissions(dir.path(), c.dirPerms);
+            LogCapture log;
+            {
+                SettingsStore store(dir.path());
+                EXPECT_EQ(store.readOnly(), c.valueRead == 6);
+                EXPECT_EQ(store.unusable(), c.valueRead != 6);
+                EXPECT_EQ(store.getInt("volume"), c.valueRead);
+                store.setInt("volume", 1);
+                EXPECT_EQ(store.getInt("volume"), 1);
+                EXPECT_FALSE(store.save());
+                EXPECT_FALSE(store.save());
+            }
+            fs::permissions(dir.path(), fs::perms::owner_all);
+            EXPECT_TRUE(log.errors().empty());
+            ASSERT_EQ(log.warnings().size(), 1u);
+            const std::string warning = log.warnings()[0];
+            EXPECT_TRUE(warning.starts_with("settings store " + dir.file().string() + c.warning)) << warning;
+            EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
+            EXPECT_TRUE(damagedFiles(dir.path()).empty());
+            if (c.filePerms != fs::perms::unknown) {
+                fs::permissions(dir.file(), fs::perms::owner_read | fs::perms::owner_write);
+                EXPECT_EQ(readBytes(dir.file()), before);
+                EXPECT_EQ(SettingsStore(dir.path()).getInt("volume"), 6);
+            } else {
+                EXPECT_FALSE(fs::exists(dir.file()));
+            }
+        });
     }
+}
+
+TEST(SettingsStoreTest, AStoreFileThatIsNotARegularFileIsNeverRead) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file().c_str(), 0600), 0);
+    LogCapture log;
+    SettingsStore store(dir.path()); // a read would block for ever on a FIFO without a writer
+    EXPECT_TRUE(store.unusable());
+    EXPECT_FALSE(store.save());
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find("not a regular file"), std::string::npos) << log.warnings()[0];
+    EXPECT_TRUE(fs::is_fifo(dir.file()));
+}
+
+TEST(SettingsStoreTest, EveryWriterFollowsTheOneKeyRule) {
+    SettingsStore store;
+    LogCapture log;
+    for (const std::string& bad : {std::string(), std::string("a\0b", 3), std::string("line\nbreak"),
+                                   std::string(201, 'k'), std::string("\xc3\x28")}) {
+        EXPECT_FALSE(SettingsStore::keyProblem(bad).empty()) << testing::PrintToString(bad);
+        EXPECT_FALSE(store.setInt(bad, 1));
+    }
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_EQ(log.errors().size(), 5u);
+    for (const std::string& good : {std::string("Volume"), std::string(200, 'k'), std::string("a=b \"c\""),
+                                    std::string("überschall 音")})
+        EXPECT_TRUE(store.setInt(good, 1)) << good;
 }
 
 TEST(SettingsStoreTest, DamagedFileThatCannotBeMovedIsLeftInPlace) {
@@ -573,9 +648,9 @@ TEST(SettingsStoreTest, DamagedFileThatCannotBeMovedIsLeftInPlace) {
     LogCapture log;
     {
         SettingsStore store(dir.path());
-        EXPECT_TRUE(store.path().empty());
+        EXPECT_TRUE(store.unusable());
         store.setInt("volume", 1);
-        EXPECT_TRUE(store.save());
+        EXPECT_FALSE(store.save());
     }
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(readBytes(dir.file()), "garbage");

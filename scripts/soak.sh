@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Plays every level headless with random input for a given game time and checks that nothing breaks.
+#   scripts/soak.sh [--seconds S] [--levels "1 2 3 4"] [--seed N] [--binary B]
+# Per level: a scenario of random steps (axes, buttons, presses and clicks on the level's widgets, the
+# form slider) for S game seconds (default 600), run with `--headless --scene Level --level N`. Checks:
+# exit code 0, no error line other than the scenario's own notes, and flat memory (resident size sampled
+# every second; the last quarter's peak may be at most 10% above the first quarter's). Prints one line
+# per level; exits 1 when a level fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=600
+levels="1 2 3 4"
+seed=1
+binary=build/release/formshift
+[ -x "$binary" ] || binary=build/test/formshift
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --seconds) seconds="$2"; shift 2 ;;
+    --levels) levels="$2"; shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
+    --binary) binary="$2"; shift 2 ;;
+    -h | --help) sed -n '2,8p' "$0"; exit 0 ;;
+    *) echo "soak: unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+[ -x "$binary" ] || { echo "soak: no binary $binary (build it first)" >&2; exit 2; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS="detect_leaks=1"
+
+status=0
+for level in $levels; do
+    steps="$work/steps-$level.json"
+    python3 - "$seconds" "$((seed * 10 + level))" >"$steps" <<'PY'
+import json, random, sys
+seconds, seed = float(sys.argv[1]), int(sys.argv[2])
+rng = random.Random(seed)
+axes = ["Horizontal", "Vertical", "Mouse X", "Mouse Y"]
+buttons = ["Weapon %d" % i for i in range(1, 10)]
+widgets = ["BeamButton", "BombButton", "UpButton", "DownButton", "PauseButton", "ResumeButton",
+           "ReplayButton", "HomeButton", "NextLevelButton"]
+steps, t = [], 0.0
+while t < seconds:
+    t += rng.uniform(0.05, 1.5)
+    kind = rng.random()
+    at = round(t, 3)
+    if kind < 0.4:
+        steps.append({"time": at, "axis": rng.choice(axes), "value": round(rng.uniform(-1, 1), 2)})
+    elif kind < 0.6:
+        button = rng.choice(buttons)
+        steps.append({"time": at, "pressButton": button})
+        steps.append({"time": round(at + rng.uniform(0.05, 0.8), 3), "releaseButton": button})
+    elif kind < 0.75:
+        # Pause and home stop the run's level for a while; resume comes often enough to keep playing.
+        steps.append({"time": at, "click": rng.choice(widgets)})
+        steps.append({"time": round(at + 0.2, 3), "click": "ResumeButton"})
+    elif kind < 0.9:
+        steps.append({"time": at, "slide": "PlayerSlider", "value": rng.choice([0, 0.5, 1])})
+    else:
+        steps.append({"time": at, "press": "Joystick"})
+        steps.append({"time": round(at + rng.uniform(0.1, 2), 3), "release": "Joystick"})
+print(json.dumps(steps))
+PY
+    data="$work/data-$level"
+    log="$work/run-$level.log"
+    "$binary" --headless --scene Level --level "$level" --seconds "$seconds" --scenario "$steps" \
+        --data-dir "$data" >"$log" 2>&1 &
+    pid=$!
+    samples="$work/rss-$level"
+    : >"$samples"
+    while kill -0 "$pid" 2>/dev/null; do
+        awk '/^VmRSS/ {print $2}' "/proc/$pid/status" >>"$samples" 2>/dev/null || true
+        sleep 1
+    done
+    set +e
+    wait "$pid"
+    code=$?
+    set -e
+    # The scenario's own notes (a widget hidden at that moment, a step with no target) are expected.
+    errors=$(grep -E '^(error|fatal)' "$log" | grep -v 'scenario: ' | sort | uniq -c | sort -rn | head -5 || true)
+    verdict=$(python3 - "$samples" <<'PY'
+import sys
+rss = [int(x) for x in open(sys.argv[1]).read().split()]
+if len(rss) < 8:
+    print("too short to judge memory (%d samples)" % len(rss)); sys.exit()
+q = len(rss) // 4
+first, last = max(rss[:q]), max(rss[-q:])
+growth = (last - first) / first
+print("%s rss first quarter %d kB, last quarter %d kB (%+.1f%%), %d samples" %
+      ("ok" if growth <= 0.10 else "GROWS", first, last, 100 * growth, len(rss)))
+PY
+)
+    result="ok"
+    if [ "$code" -ne 0 ] || [ -n "$errors" ] || [[ "$verdict" == GROWS* ]]; then result="FAILED"; status=1; fi
+    echo "level $level: ${seconds}s game time, exit $code, $verdict; $result"
+    [ -n "$errors" ] && echo "$errors" | sed 's/^/    /'
+    if [ "$code" -ne 0 ]; then tail -5 "$log" | sed 's/^/    /'; fi
+done
+exit $status
