@@ -117,7 +117,7 @@ TEST_F(HeroGunsTest, WithNoLockTheGunsShootStraightAhead) {
     play(R"([{"frame": 0, "pressButton": "Fire"}])", 1.0);
     EXPECT_EQ(objectAt(world, "Hero/Player").getComponent<combat::testing>()->CurrentTarget.get(), nullptr);
     EXPECT_GT(objectAt(world, "Hero/ThirdPersonController/Gun").getComponent<Weapon>()->shotsFired(), 3);
-    EXPECT_EQ(enemy.getComponent<Health>()->currentHealth, 100.f);
+    EXPECT_EQ(enemy.getComponent<Health>()->currentHealth, enemy.getComponent<Health>()->startingHealth);
 }
 
 TEST_F(HeroGunsTest, TheScrollWheelCyclesTheHerosThreeGunsBothWays) {
