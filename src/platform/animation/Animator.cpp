@@ -75,6 +75,11 @@ bool Animator::getBool(const std::string& name) {
     return values_[static_cast<size_t>(index)] != 0; // a trigger reads as whether it is set
 }
 
+std::vector<bool> Animator::parameterValues() {
+    ensureReady();
+    return std::vector<bool>(values_.begin(), values_.end());
+}
+
 void Animator::setTrigger(const std::string& name) {
     const int index = parameterFor(name, AnimatorParameterType::Trigger, "trigger");
     if (index >= 0) values_[static_cast<size_t>(index)] = 1;

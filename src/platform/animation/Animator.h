@@ -44,6 +44,8 @@ public:
     // counts on past 1, a state that does not loop also goes past 1 while it holds its end.
     float normalizedTime();
     bool isInTransition();
+    // Each parameter's value in the controller's order; a trigger's is whether it is set.
+    std::vector<bool> parameterValues();
     // The model's pose now, blended across a transition.
     PoseSample pose();
 

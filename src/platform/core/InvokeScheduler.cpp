@@ -38,6 +38,14 @@ bool InvokeScheduler::isScheduled(const Behaviour& target, const std::string& me
     });
 }
 
+std::vector<InvokeScheduler::Pending> InvokeScheduler::pending() const {
+    std::vector<Pending> found;
+    for (const Entry& e : entries_)
+        if (!e.ended && e.target)
+            found.push_back({e.target.get(), e.method->name, e.due, e.interval, e.repeating});
+    return found;
+}
+
 void InvokeScheduler::runDue() {
     constexpr double tolerance = 1e-6;
     walking_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -25,6 +26,15 @@ public:
     void runDue();
     void clear() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
+    // Every call still to come, in the order they were scheduled.
+    struct Pending {
+        const Behaviour* target;
+        std::string_view method;
+        double due;
+        float interval; // 0 unless it repeats
+        bool repeating;
+    };
+    std::vector<Pending> pending() const;
 
 private:
     struct Entry {

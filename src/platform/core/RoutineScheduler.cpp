@@ -115,6 +115,13 @@ size_t RoutineScheduler::countOf(const Behaviour& owner) const {
     }));
 }
 
+std::vector<RoutineScheduler::Summary> RoutineScheduler::running() const {
+    std::vector<Summary> found;
+    for (const auto& e : entries_)
+        if (!e->ended && e->owner) found.push_back({e->owner.get(), e->name});
+    return found;
+}
+
 size_t RoutineScheduler::size() const {
     return static_cast<size_t>(
         std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->ended; }));

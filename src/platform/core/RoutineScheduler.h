@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -33,6 +34,12 @@ public:
     void clear();
 
     size_t countOf(const Behaviour& owner) const;
+    // Every routine not ended, in start order, with the name it was started under (may be empty).
+    struct Summary {
+        const Behaviour* owner;
+        std::string_view name;
+    };
+    std::vector<Summary> running() const;
     size_t size() const;
 
 private:
