@@ -43,7 +43,7 @@ void EngineMeshBuild(benchmark::State& state) {
     }
     state.counters["polygons"] = mesh.polygonCount();
 }
-BENCHMARK(EngineMeshBuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(EngineMeshBuild)->Unit(benchmark::kMillisecond);
 
 void RecastDetourAlone(benchmark::State& state) {
     const engine::NavMeshSettings settings = levelSettings();
@@ -54,7 +54,7 @@ void RecastDetourAlone(benchmark::State& state) {
     }
     state.counters["triangles"] = static_cast<double>(geometry.triangleCount());
 }
-BENCHMARK(RecastDetourAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RecastDetourAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -63,6 +63,12 @@ int main(int argc, char** argv) {
         const engine::NavMeshSettings s = levelSettings();
         out << "\nLevel scene navigation mesh (cell " << s.cellSize << " x " << s.cellHeight
             << ", agent radius " << s.agentRadius << ", height " << s.agentHeight << ")\n";
+        engine::World& world = levelWorld();
+        engine::NavMesh& mesh = world.system<engine::NavMesh>();
+        mesh.rebuild();
+        auto onDeck = mesh.nearestPoint({1000.f, 61.5f, 1000.f}, engine::Vec3(1.f, 2.f, 1.f));
+        out << "  polygons " << mesh.polygonCount() << "; the hero's start point on the deck is "
+            << (onDeck ? "on the mesh" : "OFF the mesh") << "\n";
         ratios.printRatio(out, "build per scene load: ", "EngineMeshBuild", "RecastDetourAlone", "ms",
                           "Recast+Detour alone");
     });

@@ -40,9 +40,11 @@ protected:
             world.tick(step);
         }
     }
-    // The shipped enemies are bodiless stand-ins: give one a body to be shot at.
+    // A harbour enemy with a collider on its own object (the lock-on ray must hit the tagged object);
+    // one is given to an enemy that has none.
     GameObject& shootableEnemy() {
         GameObject& enemy = objectAt(world, harbourEnemy);
+        if (enemy.getComponent<Collider>()) return enemy;
         BoxCollider& box = enemy.addComponent<BoxCollider>();
         box.size = {1.f, 2.f, 1.f};
         box.center = {0.f, 1.f, 0.f};
@@ -83,7 +85,7 @@ TEST_P(HeroKillsTest, HeldFireKillsTheLockedEnemyAndItsEntryHides) {
     ASSERT_EQ(finder.CurrentTarget.get(), &enemy);
 
     play(std::string(R"([{"frame": 0, )") + GetParam().press + "}]", 1.0);
-    EXPECT_LT(health.currentHealth, 100.f);
+    EXPECT_LT(health.currentHealth, health.maxHealth);
     EXPECT_GT(health.currentHealth, 0.f);
     EXPECT_LT(bar.getComponent<Image>()->fillAmount, 1.f);
     play("[]", 2.0);
@@ -114,10 +116,13 @@ TEST_F(HeroGunsTest, WithNoLockTheGunsShootStraightAhead) {
     faceThePersonTowards(enemy);
     // Turned a little away, so the aim ray misses and nothing is locked: the shots miss too.
     objectAt(world, "Hero/ThirdPersonController").transform().rotate(axes::up, 20.f, Space::World);
+    play("[]", 0.1); // the level's enemies reach their first frame
+    const float before = enemy.getComponent<Health>()->currentHealth;
+    ASSERT_GT(before, 0.f);
     play(R"([{"frame": 0, "pressButton": "Fire"}])", 1.0);
     EXPECT_EQ(objectAt(world, "Hero/Player").getComponent<combat::testing>()->CurrentTarget.get(), nullptr);
     EXPECT_GT(objectAt(world, "Hero/ThirdPersonController/Gun").getComponent<Weapon>()->shotsFired(), 3);
-    EXPECT_EQ(enemy.getComponent<Health>()->currentHealth, enemy.getComponent<Health>()->startingHealth);
+    EXPECT_EQ(enemy.getComponent<Health>()->currentHealth, before);
 }
 
 TEST_F(HeroGunsTest, TheScrollWheelCyclesTheHerosThreeGunsBothWays) {

@@ -214,7 +214,7 @@ TEST_F(LevelStoryTest, TheControlRoomOpensOnceItsGuardFallsAndTheExitEndsTheLeve
     EXPECT_FALSE(levelComplete()) << "the last enemy still stands";
     walkAway();
 
-    kill("Levels/Level2_ControlRoom/2"); // the ground roamer nearest the room guards it
+    kill("Levels/Level2_ControlRoom/1");
     runFrames(world, 2, frame);
     EXPECT_TRUE(room.isTrigger);
     EXPECT_TRUE(boxOpen());
@@ -228,7 +228,7 @@ TEST_F(LevelStoryTest, TheControlRoomOpensOnceItsGuardFallsAndTheExitEndsTheLeve
     readDialogue();
     walkAway();
 
-    kill("Levels/Level2_ControlRoom/5"); // the gunner by the exit is the last to fall
+    kill("Levels/Level2_ControlRoom/0");
     walkInto("Levels/Level2_ControlRoom/ExitTrigger");
     EXPECT_TRUE(levelComplete());
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();

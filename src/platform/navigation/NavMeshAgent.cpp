@@ -105,8 +105,9 @@ void NavMeshAgent::applyParameters(bool force) {
 void NavMeshAgent::reportUnreachable(const Vec3& target, const char* why) {
     if (unreachableReported_) return;
     unreachableReported_ = true;
-    Log::error("NavMeshAgent on \"" + gameObject().path() + "\": cannot reach " + describe(target) + " (" +
-               why + "); it stands");
+    // A warning, not an error: a target out of reach (the hero flying or swimming) is play, not a fault.
+    Log::warning("NavMeshAgent on \"" + gameObject().path() + "\": cannot reach " + describe(target) + " (" +
+                 why + "); it stands");
 }
 
 bool NavMeshAgent::setDestination(const Vec3& target) {

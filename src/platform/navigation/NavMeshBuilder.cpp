@@ -45,8 +45,10 @@ rcConfig configFor(const NavMeshGeometry& geometry, const NavMeshSettings& s) {
     cfg.detailSampleMaxError = cfg.ch;
     // A margin around the geometry keeps its outer edges inside the grid.
     const float margin = 2.f * cfg.cs;
-    const Vec3 lo = geometry.min - Vec3(margin);
-    const Vec3 hi = geometry.max + Vec3(margin);
+    Vec3 lo = geometry.min - Vec3(margin);
+    Vec3 hi = geometry.max + Vec3(margin);
+    if (s.boundsMin) lo = glm::max(lo, *s.boundsMin);
+    if (s.boundsMax) hi = glm::min(hi, *s.boundsMax);
     rcVcopy(cfg.bmin, &lo.x);
     rcVcopy(cfg.bmax, &hi.x);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
@@ -154,6 +156,10 @@ NavMeshBuilder::Result NavMeshBuilder::build(const NavMeshGeometry& geometry,
         return result;
     }
     const rcConfig cfg = configFor(geometry, settings);
+    if (!(cfg.bmin[0] < cfg.bmax[0] && cfg.bmin[1] < cfg.bmax[1] && cfg.bmin[2] < cfg.bmax[2])) {
+        result.problem = "\"bounds\" hold none of the scene's static geometry";
+        return result;
+    }
     if (static_cast<long long>(cfg.width) * cfg.height > maxGridCells || cfg.width <= 0 || cfg.height <= 0) {
         result.problem = "a grid of " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
                          " cells is too large; raise \"cellSize\"";

@@ -26,6 +26,31 @@ bool readPositive(const nlohmann::json& from, const std::string& key, float& out
     return true;
 }
 
+bool readPoint(const nlohmann::json& value, Vec3& out) {
+    if (!value.is_array() || value.size() != 3) return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if (!value[i].is_number() || !std::isfinite(value[i].get<double>())) return false;
+        out[static_cast<int>(i)] = value[i].get<float>();
+    }
+    return true;
+}
+
+bool readBounds(const nlohmann::json& value, NavMeshSettings& settings, std::string& problem) {
+    Vec3 lo(0.f), hi(0.f);
+    if (!value.is_object() || value.size() != 2 || !value.contains("min") || !value.contains("max") ||
+        !readPoint(value["min"], lo) || !readPoint(value["max"], hi)) {
+        problem = "\"bounds\" must be {\"min\": [x, y, z], \"max\": [x, y, z]}";
+        return false;
+    }
+    if (!glm::all(glm::lessThan(lo, hi))) {
+        problem = "\"bounds\": each of \"min\" must be below \"max\"";
+        return false;
+    }
+    settings.boundsMin = lo;
+    settings.boundsMax = hi;
+    return true;
+}
+
 } // namespace
 
 std::optional<NavMeshSettings> NavMeshSettings::read(const nlohmann::json& sceneSettings,
@@ -66,6 +91,10 @@ std::optional<NavMeshSettings> NavMeshSettings::read(const nlohmann::json& scene
                 problem = std::string("\"layers\": ") + e.what();
                 return std::nullopt;
             }
+        }
+        if (key == "bounds") {
+            known = true;
+            if (!readBounds(value, settings, problem)) return std::nullopt;
         }
         if (!known) {
             problem = "unknown navigation setting \"" + key + "\"";

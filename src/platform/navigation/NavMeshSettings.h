@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/physics/LayerMask.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -19,6 +20,10 @@ struct NavMeshSettings {
     float cellHeight = 0.2f;                    // vertical sampling
     int maxAgents = 1024;                       // agents that can move at once
     LayerMask layers = LayerMask::everything(); // the layers whose static colliders are walked on
+    // The box the mesh covers ("bounds": {"min": [x, y, z], "max": [x, y, z]}); the whole geometry
+    // when unset. Building only where agents walk saves most of the time on a large map.
+    std::optional<Vec3> boundsMin;
+    std::optional<Vec3> boundsMax;
 
     // The settings of a scene's "settings" value (null: the defaults). Returns nothing and sets
     // `problem` to one sentence when a value is missing its meaning (a wrong type, an unknown

@@ -95,11 +95,12 @@ TEST_F(NavMeshAgentTest, UnreachableDestinationLogsOneLineAndTheAgentStands) {
         walker.setDestination({0.f, 5.f, 50.f}); // the island's top: on the mesh, but no way up
         world.tick(1.f / 60.f);
     }
-    EXPECT_EQ(log.errors().size(), 1u);
-    ASSERT_FALSE(log.errors().empty());
-    EXPECT_NE(log.errors()[0].find("\"Walker\": cannot reach (0.00, 5.00, 50.00)"), std::string::npos)
-        << log.errors()[0];
+    EXPECT_EQ(log.warnings().size(), 1u);
+    ASSERT_FALSE(log.warnings().empty());
+    EXPECT_NE(log.warnings()[0].find("\"Walker\": cannot reach (0.00, 5.00, 50.00)"), std::string::npos)
+        << log.warnings()[0];
     EXPECT_LT(glm::distance(start, walker.transform().position()), 1.f);
+    EXPECT_TRUE(log.errors().empty());
 
     // After a destination that works, the next unreachable one reports again.
     log.clear();
@@ -107,7 +108,7 @@ TEST_F(NavMeshAgentTest, UnreachableDestinationLogsOneLineAndTheAgentStands) {
     run(0.2f);
     EXPECT_FALSE(walker.setDestination({0.f, 30.f, 0.f})); // in the air, far from any mesh
     EXPECT_FALSE(walker.hasPath());
-    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.warnings().size(), 1u);
 }
 
 TEST_F(NavMeshAgentTest, AgentOffTheMeshLogsOnceAndStandsUntilWarpedOn) {
