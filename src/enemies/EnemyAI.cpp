@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavMesh.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/weapon/Projectile.h"
@@ -61,8 +62,10 @@ void EnemyAI::SearchWalkPoint() {
     const float dx = engine::Random::range(-walkPointRange, walkPointRange);
     const engine::Vec3 here = transform().position();
     walkPoint = {here.x + dx, here.y, here.z + dz};
-    // A point with no ground just below it (a hole, past an edge) is dropped.
-    if (engine::Physics::raycast(walkPoint, -transform().up(), groundProbeLength, whatIsGround))
+    // A point with no ground just below it (a hole, past an edge) is dropped, and so is ground the
+    // navigation mesh does not cover (inside a building), which the soldier could never walk to.
+    if (engine::Physics::raycast(walkPoint, -transform().up(), groundProbeLength, whatIsGround) &&
+        (!agent || engine::NavMesh::samplePosition(walkPoint, groundProbeLength)))
         walkPointSet = true;
 }
 
