@@ -223,7 +223,7 @@ def raider(pid, position, rotation):
     return {"id": pid, "name": "Raider", "position": list(position), "rotation": list(rotation),
             "components": [{"type": "BoxCollider", "size": [3, 1.6, 4.4], "center": [0, 1.1, 0]},
                            {"type": "RaiderTireRotator", "CarTyres": ["#%s.tyre%d" % (pid, i) for i in range(4)],
-                            "BeamGun": "#" + pid + ".beamgun"}],
+                            "BeamGun": "#" + pid + ".beamgun:Weapon"}],
             "children": [part(pid + ".hull", "Hull", "cube", [0.15, 0.15, 0.18, 1], (0, 1.1, 0), (3, 1.2, 4.4)),
                          part(pid + ".cab", "Cab", "cube", [0.6, 0.1, 0.1, 1], (0, 2.0, -0.6), (2.2, 0.8, 1.8))]
             + tyres + [beam_gun, beam]}

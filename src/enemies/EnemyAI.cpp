@@ -31,7 +31,9 @@ void EnemyAI::onCreate() {
 void EnemyAI::onUpdate() {
     const engine::Vec3 here = transform().position();
     playerInSightRange = !engine::Physics::overlapSphere(here, sightRange, whatIsPlayer).empty();
-    playerInAttackRange = !engine::Physics::overlapSphere(here, attackRange, whatIsPlayer).empty();
+    // Nothing in the sight sphere means nothing in a smaller attack sphere around the same centre.
+    playerInAttackRange = (playerInSightRange || attackRange > sightRange) &&
+                          !engine::Physics::overlapSphere(here, attackRange, whatIsPlayer).empty();
 
     // Without a "Player" to run at or face, whatever the spheres see, the soldier keeps patrolling.
     if (!player) {
