@@ -223,7 +223,7 @@ def raider(pid, position, rotation):
     return {"id": pid, "name": "Raider", "position": list(position), "rotation": list(rotation),
             "components": [{"type": "BoxCollider", "size": [3, 1.6, 4.4], "center": [0, 1.1, 0]},
                            {"type": "RaiderTireRotator", "CarTyres": ["#%s.tyre%d" % (pid, i) for i in range(4)],
-                            "BeamGun": "#" + pid + ".beamgun"}],
+                            "BeamGun": "#" + pid + ".beamgun:Weapon"}],
             "children": [part(pid + ".hull", "Hull", "cube", [0.15, 0.15, 0.18, 1], (0, 1.1, 0), (3, 1.2, 4.4)),
                          part(pid + ".cab", "Cab", "cube", [0.6, 0.1, 0.1, 1], (0, 2.0, -0.6), (2.2, 0.8, 1.8))]
             + tyres + [beam_gun, beam]}
@@ -262,7 +262,7 @@ def gunner_with_walk(level, key, index, position, a, b, rotation=None, **tune):
 
 def tutorial():
     # Gentle numbers: the player is still learning the forms.
-    weak = {"rate": 1.5, "damage": 1, "range": 30, "spread": 5}
+    weak = {"rate": 1.5, "damage": 1, "range": 45, "spread": 5}
     turret_ = named(turret, "tut", "pierTurret", 0, (1010, 61, 1045), (0, 180, 0), lookRadius=20)
     walker_ = named(walker, "tut", "seaWalker", 1, (1015, 33.4, 1025), None, speed=1, PlayerDetectionDistance=30)
     flyer_ = named(roamer, "tut", "flyer", 2, (1040, 100, 1000), None, "air", PlayerDetectionDistance=80)
@@ -274,7 +274,7 @@ def tutorial():
 def harbour():
     g1, w1 = gunner_with_walk("harbour", "gunner1", 2, (1050, 61, 1070), (1040, 61, 1062), (1075, 61, 1062))
     g2, w2 = gunner_with_walk("harbour", "gunner2", 5, (1110, 61, 965), (1100, 61, 962), (1140, 61, 962))
-    enemies = [named(soldier, "harbour", "soldier1", 0, (990, 61, 1080)),
+    enemies = [named(soldier, "harbour", "soldier1", 0, (1005, 61, 1070)),
                named(soldier, "harbour", "soldier2", 1, (1030, 61, 1125)),
                g1,
                named(turret, "harbour", "turret1", 3, (1090, 61, 1130), (0, 180, 0)),
@@ -287,8 +287,8 @@ def harbour():
 def control_room():
     north = {"XMinRange": 960, "XMaxRange": 1140, "ZMinRange": 1048, "ZMaxRange": 1142}
     south = {"XMinRange": 960, "XMaxRange": 1140, "ZMinRange": 956, "ZMaxRange": 1004}
-    return [named(roamer, "control", "flyer1", 0, (1060, 100, 1040), None, "air"),
-            named(roamer, "control", "flyer2", 1, (1120, 100, 980), None, "air"),
+    return [named(roamer, "control", "flyer1", 0, (1010, 100, 1010), None, "air"),
+            named(roamer, "control", "flyer2", 1, (1020, 100, 1095), None, "air"),
             named(roamer, "control", "roamer1", 2, (1060, 62, 1100), None, "ground", **north),
             named(roamer, "control", "roamer2", 3, (1060, 62, 975), None, "ground", **south),
             named(roamer, "control", "gunner1", 4, (1040, 61.8, 1025), (0, 90, 0), "still"),
@@ -304,7 +304,7 @@ def ship():
             named(soldier, "ship", "soldier2", 1, (1020, 61, 990)),
             g1,
             named(turret, "ship", "turret1", 3, (960, 61, 960), (0, 90, 0)),
-            named(roamer, "ship", "flyer1", 4, (1040, 100, 1000), None, "air"),
+            named(roamer, "ship", "flyer1", 4, (1010, 100, 1090), None, "air"),
             named(roamer, "ship", "roamer1", 5, (1080, 62, 1120), None, "ground", **north),
             aim_at(named(walker, "ship", "hunter1", 6, (1040, 33.4, 1180), None, isRaider=True),
                    "#enemy.ship.raider"),

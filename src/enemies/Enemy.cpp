@@ -5,7 +5,8 @@
 
 void Enemy::onStart() {
     if (!Target)
-        engine::Log::warning("Enemy on \"" + gameObject().path() + "\": no Target set; the turret stays idle");
+        engine::Log::warning("Enemy on \"" + gameObject().path() +
+                             "\": no Target set; the turret stays idle");
 }
 
 void Enemy::onUpdate() {
@@ -43,13 +44,18 @@ void Enemy::standDown() {
     EnemyWeapon->fireRequest = false;
 }
 
-void Enemy::enemyfireTrue() { EnemyWeapon->fireRequest = true; }
+void Enemy::enemyfireTrue() {
+    EnemyWeapon->fireRequest = true;
+}
 
-void Enemy::enemyfireFalse() { EnemyWeapon->fireRequest = false; }
+void Enemy::enemyfireFalse() {
+    EnemyWeapon->fireRequest = false;
+}
 
 void Enemy::reflect(engine::ClassBuilder<Enemy>& c) {
     c.field("type", &Enemy::type);
-    // A component's "type" key names its class in scene files, so scenes set this one by its enumeration's name.
+    // A component's "type" key names its class in scene files, so scenes set this one by its enumeration's
+    // name.
     c.field("Enemytype", &Enemy::type);
     c.field("lookRadius", &Enemy::lookRadius);
     c.field("EnemyWeapon", &Enemy::EnemyWeapon);

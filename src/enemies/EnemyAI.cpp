@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavMesh.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/weapon/Projectile.h"
@@ -30,7 +31,9 @@ void EnemyAI::onCreate() {
 void EnemyAI::onUpdate() {
     const engine::Vec3 here = transform().position();
     playerInSightRange = !engine::Physics::overlapSphere(here, sightRange, whatIsPlayer).empty();
-    playerInAttackRange = !engine::Physics::overlapSphere(here, attackRange, whatIsPlayer).empty();
+    // Nothing in the sight sphere means nothing in a smaller attack sphere around the same centre.
+    playerInAttackRange = (playerInSightRange || attackRange > sightRange) &&
+                          !engine::Physics::overlapSphere(here, attackRange, whatIsPlayer).empty();
 
     // Without a "Player" to run at or face, whatever the spheres see, the soldier keeps patrolling.
     if (!player) {
@@ -61,8 +64,10 @@ void EnemyAI::SearchWalkPoint() {
     const float dx = engine::Random::range(-walkPointRange, walkPointRange);
     const engine::Vec3 here = transform().position();
     walkPoint = {here.x + dx, here.y, here.z + dz};
-    // A point with no ground just below it (a hole, past an edge) is dropped.
-    if (engine::Physics::raycast(walkPoint, -transform().up(), groundProbeLength, whatIsGround))
+    // A point with no ground just below it (a hole, past an edge) is dropped, and so is ground the
+    // navigation mesh does not cover (inside a building), which the soldier could never walk to.
+    if (engine::Physics::raycast(walkPoint, -transform().up(), groundProbeLength, whatIsGround) &&
+        (!agent || engine::NavMesh::samplePosition(walkPoint, groundProbeLength)))
         walkPointSet = true;
 }
 

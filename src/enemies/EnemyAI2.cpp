@@ -20,14 +20,18 @@ constexpr float settleSeconds = 0.5f;
 constexpr float roamingStepWait = 0.01f;
 const engine::Vec3 aimLift{0.f, 1.f, 0.f};
 
-bool isBuilding(const engine::RaycastHit& hit) { return hit.gameObject && hit.gameObject->compareTag("Building"); }
+bool isBuilding(const engine::RaycastHit& hit) {
+    return hit.gameObject && hit.gameObject->compareTag("Building");
+}
 } // namespace
 
 void EnemyAI2::onCreate() {
     if (!instance) instance = this;
 }
 
-void EnemyAI2::onEnable() { startRoaming(); }
+void EnemyAI2::onEnable() {
+    startRoaming();
+}
 
 void EnemyAI2::onStart() {
     randomPoint = RandomPoints();
@@ -50,12 +54,15 @@ engine::Vec3 EnemyAI2::RandomPoints() {
     return {static_cast<float>(x), static_cast<float>(YRange), static_cast<float>(z)};
 }
 
-void EnemyAI2::moveForward() { transform().translate({0.f, 0.f, speed * engine::Time::deltaTime()}); }
+void EnemyAI2::moveForward() {
+    transform().translate({0.f, 0.f, speed * engine::Time::deltaTime()});
+}
 
 bool EnemyAI2::roamStep() {
     if (glm::distance(transform().position(), randomPoint) <= arrivalDistance) return false;
     engine::RaycastHit hit;
-    if (engine::Physics::raycast(transform().position(), transform().forward(), hit, ObstacleAvoidanceDistance) &&
+    if (engine::Physics::raycast(transform().position(), transform().forward(), hit,
+                                 ObstacleAvoidanceDistance) &&
         isBuilding(hit))
         randomPoint = RandomPoints();
     transform().lookAt(randomPoint);
@@ -77,11 +84,17 @@ engine::Routine EnemyAI2::roam(float time, float turnSeconds, bool flyer) {
         startRoutine(GroundedMovement(time), "GroundedMovement");
 }
 
-engine::Routine EnemyAI2::AirBournMovement(float time) { return roam(time, airTurnSeconds, true); }
+engine::Routine EnemyAI2::AirBournMovement(float time) {
+    return roam(time, airTurnSeconds, true);
+}
 
-engine::Routine EnemyAI2::GroundedMovement(float time) { return roam(time, groundTurnSeconds, false); }
+engine::Routine EnemyAI2::GroundedMovement(float time) {
+    return roam(time, groundTurnSeconds, false);
+}
 
-void EnemyAI2::setFire(bool on) { weapon->fireRequest = on; }
+void EnemyAI2::setFire(bool on) {
+    weapon->fireRequest = on;
+}
 
 void EnemyAI2::onUpdate() {
     if (!player) return;
@@ -98,12 +111,17 @@ void EnemyAI2::onUpdate() {
         updateFlyer(distance, rayHit, hit, near, far);
         break;
     }
-    case EnemyType::Grounded: updateGrounded(distance, near, far); break;
-    case EnemyType::Still: updateStill(distance, near, far); break;
+    case EnemyType::Grounded:
+        updateGrounded(distance, near, far);
+        break;
+    case EnemyType::Still:
+        updateStill(distance, near, far);
+        break;
     }
 }
 
-void EnemyAI2::updateFlyer(float distance, bool rayHit, const engine::RaycastHit& hit, float near, float far) {
+void EnemyAI2::updateFlyer(float distance, bool rayHit, const engine::RaycastHit& hit, float near,
+                           float far) {
     if (distance < near) {
         transform().lookAt(player->transform().position());
         if (rayHit) {
@@ -144,8 +162,8 @@ void EnemyAI2::aimFromTheGround(bool rayHit, const engine::RaycastHit& hit) {
 void EnemyAI2::updateGrounded(float distance, float near, float far) {
     if (distance < near) {
         engine::RaycastHit hit;
-        const bool rayHit =
-            engine::Physics::raycast(transform().position(), transform().forward(), hit, ObstacleAvoidanceDistance);
+        const bool rayHit = engine::Physics::raycast(transform().position(), transform().forward(), hit,
+                                                     ObstacleAvoidanceDistance);
         aimFromTheGround(rayHit, hit);
         found = false;
     } else if (distance < far) {
@@ -162,8 +180,8 @@ void EnemyAI2::updateGrounded(float distance, float near, float far) {
 void EnemyAI2::updateStill(float distance, float near, float far) {
     if (distance < near) {
         engine::RaycastHit hit;
-        const bool rayHit =
-            engine::Physics::raycast(transform().position(), transform().forward(), hit, ObstacleAvoidanceDistance);
+        const bool rayHit = engine::Physics::raycast(transform().position(), transform().forward(), hit,
+                                                     ObstacleAvoidanceDistance);
         aimFromTheGround(rayHit, hit);
         found = false;
     } else if (distance < far) {
@@ -174,7 +192,8 @@ void EnemyAI2::updateStill(float distance, float near, float far) {
 
 void EnemyAI2::reflect(engine::ClassBuilder<EnemyAI2>& c) {
     c.field("type", &EnemyAI2::type);
-    // A component's "type" key names its class in scene files, so scenes set this one by its enumeration's name.
+    // A component's "type" key names its class in scene files, so scenes set this one by its enumeration's
+    // name.
     c.field("EnemyType", &EnemyAI2::type);
     c.field("weapon", &EnemyAI2::weapon);
     c.field("speed", &EnemyAI2::speed);

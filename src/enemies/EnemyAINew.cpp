@@ -48,7 +48,9 @@ void EnemyAINew::findTarget() {
     }
 }
 
-void EnemyAINew::moveForward() { transform().translate({0.f, 0.f, speed * engine::Time::deltaTime()}); }
+void EnemyAINew::moveForward() {
+    transform().translate({0.f, 0.f, speed * engine::Time::deltaTime()});
+}
 
 engine::Routine EnemyAINew::Movement(float time) {
     findTarget();
@@ -100,7 +102,9 @@ void EnemyAINew::onPhysicsStep() {
     isBuilding = hit.gameObject->compareTag("Building");
 }
 
-void EnemyAINew::activeAI() { setEnabled(true); }
+void EnemyAINew::activeAI() {
+    setEnabled(true);
+}
 
 void EnemyAINew::TurnOffAnimator() {
     if (auto* animator = getComponent<engine::Animator>()) animator->setEnabled(false);

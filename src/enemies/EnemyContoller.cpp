@@ -100,9 +100,13 @@ void EnemyContoller::Enemyfire() {
     playOnRobot("fire");
 }
 
-void EnemyContoller::enemyfireTrue() { setFire(true); }
+void EnemyContoller::enemyfireTrue() {
+    setFire(true);
+}
 
-void EnemyContoller::enemyfireFalse() { setFire(false); }
+void EnemyContoller::enemyfireFalse() {
+    setFire(false);
+}
 
 void EnemyContoller::EnableEnemyAI() {
     setEnabled(true);

@@ -23,7 +23,9 @@ void TimeLineEnemyAnimation::shoot() {
     invoke("DontFire", burstSeconds);
 }
 
-void TimeLineEnemyAnimation::DontFire() { weapon->fireRequest = false; }
+void TimeLineEnemyAnimation::DontFire() {
+    weapon->fireRequest = false;
+}
 
 void TimeLineEnemyAnimation::reflect(engine::ClassBuilder<TimeLineEnemyAnimation>& c) {
     c.field("weapon", &TimeLineEnemyAnimation::weapon);

@@ -2,9 +2,13 @@
 
 #include "enemies/EnemyContoller.h"
 
-void enemyanimation::fire() { enemyController->enemyfireTrue(); }
+void enemyanimation::fire() {
+    enemyController->enemyfireTrue();
+}
 
-void enemyanimation::StopFire() { enemyController->enemyfireFalse(); }
+void enemyanimation::StopFire() {
+    enemyController->enemyfireFalse();
+}
 
 void enemyanimation::reflect(engine::ClassBuilder<enemyanimation>& c) {
     c.field("enemyController", &enemyanimation::enemyController);
