@@ -12,6 +12,7 @@
 #include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/UiSystem.h"
 
 #include <SDL.h>
@@ -160,6 +161,8 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
     }
     Window window;
     if (!window.open(options_.size, err)) return std::nullopt;
+    // The game's own font, so that text looks the same on every machine.
+    engine::Font::useFile(options_.dataRoot / "assets" / "fonts" / "DejaVuSans.ttf");
     Renderer renderer;
     if (!renderer.ready()) {
         err << "formshift: cannot build the shaders: " << renderer.problem() << '\n';
