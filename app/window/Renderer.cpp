@@ -205,7 +205,6 @@ glm::vec3 skyColour(std::string name) {
     return {0.53f, 0.76f, 0.96f};
 }
 
-
 } // namespace
 
 Renderer::Renderer() {

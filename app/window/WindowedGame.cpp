@@ -1,6 +1,7 @@
 #include "WindowedGame.h"
 
 #include "../Scenario.h"
+#include "AdOverlay.h"
 #include "InputMapper.h"
 #include "Renderer.h"
 #include "level/LevelManager.h"
@@ -178,9 +179,12 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
     SDL_GetWindowSize(window.get(), &width, &height);
     input.resized(width, height);
     const SafeInsets& safe = options_.safeArea;
-    world.system<engine::UiSystem>().setSafeInsets(
-        {static_cast<float>(safe.left), static_cast<float>(safe.top), static_cast<float>(safe.right),
-         static_cast<float>(safe.bottom)});
+    const engine::ScreenInsets phoneInsets{static_cast<float>(safe.left), static_cast<float>(safe.top),
+                                           static_cast<float>(safe.right), static_cast<float>(safe.bottom)};
+    engine::UiSystem& ui = world.system<engine::UiSystem>();
+    ui.setSafeInsets(phoneInsets);
+    AdOverlay ads(world);
+    input.setOverlay(&ads);
     if (options_.level) LevelManager::storeLevel(*options_.level);
     try {
         loadScene(world, options_.scene);
@@ -215,10 +219,13 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
         world.tick(step);
         elapsed += step;
         last = now;
+        ads.update(step);
+        ui.setSafeInsets(ads.insetsWithBanner(phoneInsets, ui.screenSize()));
 
         int drawW = 0, drawH = 0;
         SDL_GL_GetDrawableSize(window.get(), &drawW, &drawH);
         renderer.draw(world, drawW, drawH);
+        ads.draw(renderer.interface());
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (lastFrame && !options_.screenshot.empty() &&
             !writeScreenshot(options_.screenshot, drawW, drawH, err))

@@ -95,9 +95,11 @@ std::vector<SeenItem> seenItems(engine::World& world) {
             if (!widget->isActiveAndEnabled()) continue;
             const std::optional<ScreenRect> rect = ui.screenRect(*widget);
             if (!rect) continue;
-            if (auto* panel = dynamic_cast<engine::Panel*>(widget); panel && panel->color.a >= 0.9f)
-                covers.push_back(
-                    {drawn.size(), {&object, SeenItem{object.path(), SeenItem::Kind::Picture, *rect}}});
+            if (auto* panel = dynamic_cast<engine::Panel*>(widget)) {
+                SeenItem cover{object.path(), SeenItem::Kind::Picture, *rect};
+                cover.veils.push_back(panel->color);
+                covers.push_back({drawn.size(), {&object, cover}});
+            }
             SeenItem item{object.path(), SeenItem::Kind::Picture, *rect};
             if (reacts(*widget)) {
                 item.kind = SeenItem::Kind::Control;
@@ -121,10 +123,17 @@ std::vector<SeenItem> seenItems(engine::World& world) {
     std::vector<SeenItem> seen;
     for (size_t i = 0; i < drawn.size(); ++i) {
         bool hidden = false;
-        for (const auto& [before, cover] : covers)
-            if (before > i && !isAncestor(*cover.object, *drawn[i].object) &&
-                overlap(cover.item.rect, drawn[i].item.rect))
+        for (const auto& [before, cover] : covers) {
+            if (before <= i || isAncestor(*cover.object, *drawn[i].object) ||
+                !overlap(cover.item.rect, drawn[i].item.rect))
+                continue;
+            // An opaque panel hides what lies under it; a see-through one veils it.
+            const engine::Color& veil = cover.item.veils.front();
+            if (veil.a >= 0.9f)
                 hidden = true;
+            else
+                drawn[i].item.veils.push_back(veil);
+        }
         if (!hidden) seen.push_back(drawn[i].item);
     }
     return seen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Color.h"
 #include "platform/core/World.h"
 #include "platform/ui/UiSystem.h"
 
@@ -32,6 +33,8 @@ struct SeenItem {
     engine::ScreenRect box;  // labels: the box they are laid out in
     float textPixels = 0.f;  // labels: the font's pixel height
     bool inButton = false;   // labels: a button's own label
+    // The see-through panels drawn over it afterwards, in drawing order.
+    std::vector<engine::Color> veils;
 };
 
 std::vector<SeenItem> seenItems(engine::World& world);
