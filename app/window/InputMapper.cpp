@@ -1,5 +1,6 @@
 #include "InputMapper.h"
 
+#include "AdOverlay.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputState.h"
@@ -128,6 +129,10 @@ void InputMapper::focusLost() {
 
 void InputMapper::key(const SDL_KeyboardEvent& event) {
     if (event.repeat) return;
+    if (overlay_ && overlay_->covers()) {
+        if (event.type == SDL_KEYDOWN && event.keysym.sym == SDLK_ESCAPE) overlay_->back();
+        return;
+    }
     engine::InputState& input = world_.system<engine::InputState>();
     const bool down = event.type == SDL_KEYDOWN;
     const SDL_Keycode key = event.keysym.sym;
@@ -216,6 +221,10 @@ void InputMapper::mouseButton(const SDL_MouseButtonEvent& event) {
     engine::UiSystem& ui = world_.system<engine::UiSystem>();
     const glm::vec2 at(static_cast<float>(event.x), static_cast<float>(event.y));
     input.setPointerPosition(at);
+    if (event.type == SDL_MOUSEBUTTONDOWN && overlay_ && overlay_->covers()) {
+        overlay_->tap(at);
+        return;
+    }
     if (event.type == SDL_MOUSEBUTTONDOWN) {
         input.pressPointer();
         ui.pointerDown(engine::UiSystem::primaryPointer, at);
@@ -237,6 +246,10 @@ void InputMapper::mouseButton(const SDL_MouseButtonEvent& event) {
 void InputMapper::finger(const SDL_TouchFingerEvent& event) {
     engine::UiSystem& ui = world_.system<engine::UiSystem>();
     const glm::vec2 at(event.x * ui.screenSize().x, event.y * ui.screenSize().y);
+    if (event.type == SDL_FINGERDOWN && overlay_ && overlay_->covers()) {
+        overlay_->tap(at);
+        return;
+    }
     if (event.type == SDL_FINGERDOWN) {
         const engine::PointerId pointer = nextFinger_++;
         fingers_[event.fingerId] = pointer;

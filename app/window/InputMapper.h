@@ -12,6 +12,8 @@ class World;
 
 namespace app {
 
+class AdOverlay;
+
 // Turns the window's events into the world's input.
 // - Touch: every finger goes to the interface's pointer routing (buttons, sliders, the joystick),
 //   and a finger that lands on open view swipes to look around. The mouse is one more finger.
@@ -39,6 +41,8 @@ public:
 
     // The window's size in pixels changed (also at start).
     void resized(int width, int height);
+    // While it covers the screen, taps and keys go to it.
+    void setOverlay(AdOverlay* overlay) { overlay_ = overlay; }
 
 private:
     void key(const SDL_KeyboardEvent& event);
@@ -55,6 +59,7 @@ private:
 
     engine::World& world_;
     SDL_Window* window_;
+    AdOverlay* overlay_ = nullptr;
     float mouseX_ = 0.f;
     float mouseY_ = 0.f;
     float wheel_ = 0.f;

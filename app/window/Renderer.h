@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InterfaceRenderer.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,7 @@ public:
 
     // `drawable` is the back buffer's size in pixels.
     void draw(engine::World& world, int drawableWidth, int drawableHeight);
+    InterfaceRenderer& interface() { return *interface_; }
 
 private:
     struct Mesh {
@@ -36,26 +39,13 @@ private:
         unsigned vbo = 0;
         int count = 0;
     };
-    struct Font;
-
     void drawScene(engine::World& world, int width, int height);
-    void drawInterface(engine::World& world, int width, int height);
-    void rect(float x0, float y0, float x1, float y1, const float rgba[4]);
-    void text(std::string_view line, float centreX, float centreY, float pixelHeight, const float rgba[4]);
 
     bool ready_ = false;
     std::string problem_;
     unsigned meshProgram_ = 0;
-    unsigned flatProgram_ = 0;
-    unsigned textProgram_ = 0;
     std::array<Mesh, 7> meshes_{};
-    unsigned quadVao_ = 0;
-    unsigned quadVbo_ = 0;
-    unsigned textVao_ = 0;
-    unsigned textVbo_ = 0;
-    std::unique_ptr<Font> font_;
-    float screenW_ = 1.f;
-    float screenH_ = 1.f;
+    std::unique_ptr<InterfaceRenderer> interface_;
 };
 
 } // namespace app

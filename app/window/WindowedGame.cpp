@@ -1,6 +1,7 @@
 #include "WindowedGame.h"
 
 #include "../Scenario.h"
+#include "AdOverlay.h"
 #include "InputMapper.h"
 #include "Renderer.h"
 #include "level/LevelManager.h"
@@ -12,6 +13,7 @@
 #include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/UiSystem.h"
 
 #include <SDL.h>
@@ -160,6 +162,8 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
     }
     Window window;
     if (!window.open(options_.size, err)) return std::nullopt;
+    // The game's own font, so that text looks the same on every machine.
+    engine::Font::useFile(options_.dataRoot / "assets" / "fonts" / "DejaVuSans.ttf");
     Renderer renderer;
     if (!renderer.ready()) {
         err << "formshift: cannot build the shaders: " << renderer.problem() << '\n';
@@ -175,9 +179,12 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
     SDL_GetWindowSize(window.get(), &width, &height);
     input.resized(width, height);
     const SafeInsets& safe = options_.safeArea;
-    world.system<engine::UiSystem>().setSafeInsets(
-        {static_cast<float>(safe.left), static_cast<float>(safe.top), static_cast<float>(safe.right),
-         static_cast<float>(safe.bottom)});
+    const engine::ScreenInsets phoneInsets{static_cast<float>(safe.left), static_cast<float>(safe.top),
+                                           static_cast<float>(safe.right), static_cast<float>(safe.bottom)};
+    engine::UiSystem& ui = world.system<engine::UiSystem>();
+    ui.setSafeInsets(phoneInsets);
+    AdOverlay ads(world);
+    input.setOverlay(&ads);
     if (options_.level) LevelManager::storeLevel(*options_.level);
     try {
         loadScene(world, options_.scene);
@@ -212,10 +219,13 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
         world.tick(step);
         elapsed += step;
         last = now;
+        ads.update(step);
+        ui.setSafeInsets(ads.insetsWithBanner(phoneInsets, ui.screenSize()));
 
         int drawW = 0, drawH = 0;
         SDL_GL_GetDrawableSize(window.get(), &drawW, &drawH);
         renderer.draw(world, drawW, drawH);
+        ads.draw(renderer.interface());
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (lastFrame && !options_.screenshot.empty() &&
             !writeScreenshot(options_.screenshot, drawW, drawH, err))

@@ -13,7 +13,9 @@ void Health::leaveBehind(const engine::Prefab& prefab, const engine::Transform& 
     copy.transform().setRotation(at.rotation());
 }
 
-void Health::onStart() { currentHealth = startingHealth; }
+void Health::onStart() {
+    currentHealth = startingHealth;
+}
 
 bool Health::sidesWithPlayer() const {
     return gameObject().compareTag("Player") || gameObject().compareTag("Stone");
@@ -29,7 +31,8 @@ void Health::updateEnemyBar() {
     // An enemy without a matching entry (or an entry without its bar) simply has no bar to fill.
     engine::GameObject* entry = obj.get();
     if (!entry || entry->childCount() == 0 || entry->child(0).childCount() == 0) return;
-    if (auto* bar = entry->child(0).child(0).getComponent<engine::Image>()) bar->fillAmount = calculateHealth();
+    if (auto* bar = entry->child(0).child(0).getComponent<engine::Image>())
+        bar->fillAmount = calculateHealth();
     if (calculateHealth() <= 0.f) entry->setActive(false);
 }
 
@@ -38,8 +41,13 @@ void Health::ChangeHealth(float amount) {
     if (gameObject().compareTag("Enemy")) updateEnemyBar();
     if (sidesWithPlayer()) {
         PlayerSlider->fillAmount = calculateHealth();
-        startRoutine(hitPanelAnim(hitPanelSeconds), "hitPanelAnim");
-        if (calculateHealth() <= 0.f && !dead && canDie) GameManager::instance->GameOver();
+        const bool kills = calculateHealth() <= 0.f && !dead && canDie;
+        // A killing hit switches this object off, which would end its routines with the tint still
+        // on: the level's manager, which outlives the hero, then times the tint instead.
+        engine::Behaviour* timer = this;
+        if (kills && GameManager::instance) timer = GameManager::instance.get();
+        timer->startRoutine(hitPanelAnim(hitPanelSeconds), "hitPanelAnim");
+        if (kills) GameManager::instance->GameOver();
     }
     if (currentHealth <= 0.f && !dead && canDie) {
         Die();

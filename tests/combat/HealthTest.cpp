@@ -109,6 +109,16 @@ TEST_F(HealthTest, ThePlayersHealthShowsTheHitPanelForHalfASecondAndEndsTheGameO
     EXPECT_EQ(log.count("GameOver"), 1u);
 }
 
+TEST_F(HealthTest, TheKillingHitTintsTheScreenForItsHalfSecondToo) {
+    health("Hero").ChangeHealth(-100.f);
+    EXPECT_FALSE(object("Hero").activeSelf()) << "the dead hero is switched off";
+    EXPECT_TRUE(object("HitPanel").activeSelf());
+    runFrames(world, 10, 1.f / 30.f);
+    EXPECT_TRUE(object("HitPanel").activeSelf()) << "a third of a second in";
+    runFrames(world, 8, 1.f / 30.f);
+    EXPECT_FALSE(object("HitPanel").activeSelf()) << "the tint does not stay on after the death";
+}
+
 TEST_F(HealthTest, APlayerThatCannotDieSinksBelowZeroWithoutAGameOver) {
     Health& hero = health("Hero");
     hero.canDie = false;

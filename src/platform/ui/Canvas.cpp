@@ -10,6 +10,7 @@ float Canvas::scaleFactor(glm::vec2 screenSize) const {
     if (!(referenceResolution.x > 0.f && referenceResolution.y > 0.f && screenSize.x > 0.f &&
           screenSize.y > 0.f))
         return 1.f;
+    if (expand) return std::min(screenSize.x / referenceResolution.x, screenSize.y / referenceResolution.y);
     const float match = std::clamp(matchWidthOrHeight, 0.f, 1.f);
     const float logWidth = std::log2(screenSize.x / referenceResolution.x);
     const float logHeight = std::log2(screenSize.y / referenceResolution.y);
@@ -19,6 +20,9 @@ float Canvas::scaleFactor(glm::vec2 screenSize) const {
 void Canvas::reflect(ClassBuilder<Canvas>& c) {
     c.field("referenceResolution", &Canvas::referenceResolution);
     c.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    c.field("expand", &Canvas::expand);
+    c.field("minimumFontSize", &Canvas::minimumFontSize);
+    c.field("minimumTouchSize", &Canvas::minimumTouchSize);
 }
 
 } // namespace engine

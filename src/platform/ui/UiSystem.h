@@ -9,11 +9,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class Canvas;
 class Slider;
+class Text;
 class GameObject;
 class Widget;
 class World;
@@ -32,6 +34,16 @@ struct ScreenInsets {
     float top = 0.f;
     float right = 0.f;
     float bottom = 0.f;
+};
+
+// A label laid out on the screen: its lines, wrapped to fit the width of its box (its own
+// rectangle, or its button's), the size they are drawn at, and the room they take.
+struct TextLayout {
+    std::vector<std::string> lines;
+    float pixelSize = 0.f;  // the font's pixel height on the screen
+    float lineHeight = 0.f; // pixels from one line's centre to the next
+    ScreenRect box;         // the lines stack around its centre
+    ScreenRect ink;         // the box of the lines themselves
 };
 
 // Names a pointer: the mouse and scripted input are the primary pointer, each finger on a touch
@@ -58,8 +70,28 @@ public:
 
     glm::vec2 screenToCanvas(const Canvas& canvas, glm::vec2 pixels) const;
     glm::vec2 canvasToScreen(const Canvas& canvas, glm::vec2 units) const;
+    // The canvas's size in its units on this screen (the reference size or more on one side).
+    glm::vec2 canvasSize(const Canvas& canvas) const;
+
+    // Layout. Widgets are placed for the reference canvas; on a screen of another shape each
+    // object directly under the canvas, or under a panel that covers the whole screen, keeps its
+    // distance to its anchor point of the screen's safe area, and its children move with it
+    // (objects without components at the centre only group, and pass this on to their
+    // children). An automatic anchor is the edge or corner the object stood near when first laid
+    // out: beyond a sixth of the reference size from the centre. Panels at least the reference
+    // size, and bare pictures centred on the canvas, cover the whole screen; buttons grow to hold
+    // their label on one line; every control reaches the canvas's minimum touch size.
+
     // None for a widget that is not under a canvas.
     std::optional<ScreenRect> screenRect(const Widget& widget) const;
+    // The rectangle of an object's first widget; for a picture without a widget, the screen when
+    // it is centred on its canvas, its parent widget's rectangle when centred on that, else a
+    // widget's default size.
+    std::optional<ScreenRect> rectOf(const GameObject& object) const;
+    // None for a label that is not under a canvas.
+    std::optional<TextLayout> layoutText(const Text& label) const;
+    // The label's size in canvas units with the canvas's minimum applied.
+    float fontSizeOf(const Text& label) const;
 
     // The topmost active, enabled raycast target under the point (later objects draw on top,
     // children over their parents), whether or not it reacts to the pointer.
@@ -111,11 +143,26 @@ private:
     bool up(PointerId pointer, Widget* under, std::optional<glm::vec2> pixels);
     void followPointer(Slider& slider, glm::vec2 pixels) const;
     float scaleAt(const Widget& widget) const;
+    // The object's centre in its canvas's units after anchoring, or none without a canvas.
+    std::optional<glm::vec2> placedCentre(const GameObject& object, const Canvas*& canvas) const;
+    glm::vec2 anchorShift(const GameObject& object, const Canvas& canvas) const;
+    glm::vec2 anchorOf(const GameObject& object, const Canvas& canvas) const;
+    bool coversScreen(const GameObject& object, const Canvas& canvas) const;
+    ScreenRect clipToSafeArea(const ScreenRect& rect) const;
+    // A widget's size in canvas units, grown to its label and to a finger.
+    glm::vec2 grownUnits(const Widget& widget, const Canvas& canvas) const;
+    glm::vec2 unitsOf(const GameObject& object, glm::vec2 size, const Canvas& canvas) const;
+    void sceneUnloading() override { automaticAnchors_.clear(); }
 
     World& world_;
     glm::vec2 screenSize_{1280.f, 720.f};
     ScreenInsets safeInsets_;
     std::map<PointerId, Hold> holds_;
+    struct RememberedAnchor {
+        Ref<GameObject> object;
+        glm::vec2 anchor;
+    };
+    mutable std::map<const GameObject*, RememberedAnchor> automaticAnchors_;
     glm::vec2 lookSwipe_{0.f};
 };
 

@@ -5,6 +5,7 @@ namespace engine {
 void Widget::reflect(ClassBuilder<Widget>& c) {
     c.field("size", &Widget::size);
     c.field("raycastTarget", &Widget::raycastTarget);
+    c.field("anchor", &Widget::anchor);
 }
 
 void FieldCodec<glm::vec2>::read(const Json& j, glm::vec2& out, ReadContext&) {

@@ -9,11 +9,17 @@
 namespace engine {
 
 // The part of the interface every widget shares: its rectangle on the reference canvas (centred
-// on its object's position, in canvas units) and whether it catches pointer hits.
+// on its object's position, in canvas units), whether it catches pointer hits, and the point of
+// the screen it keeps its distance to when the screen is not the reference shape: x 0 left, 0.5
+// centre, 1 right; y 0 bottom, 0.5 centre, 1 top. A negative anchor is automatic: the edge or
+// corner the widget was placed near on the reference canvas (see UiSystem).
 class Widget : public Behaviour {
 public:
     glm::vec2 size{160.f, 60.f};
     bool raycastTarget = true;
+    glm::vec2 anchor{-1.f, -1.f};
+
+    bool hasAutomaticAnchor() const { return anchor.x < 0.f || anchor.y < 0.f; }
 
     static void reflect(ClassBuilder<Widget>& c);
 };

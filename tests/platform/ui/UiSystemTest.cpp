@@ -35,7 +35,7 @@ const char* const scene = R"({"objects": [
   {"id": 112, "components": [{"type": "Recorder", "label": "hidden"}]},
   {"id": 113, "components": [{"type": "Recorder", "label": "ghost"}]},
   {"id": 114, "components": [{"type": "Recorder", "label": "off"}]},
-  {"id": 1, "name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+  {"id": 1, "name": "Canvas", "components": [{"type": "Canvas", "minimumTouchSize": 0}], "children": [
     {"id": 2, "name": "Back", "components": [{"type": "Button", "size": [400, 200],
       "onClick": [{"target": "#101:Recorder", "method": "Ping"}],
       "onPointerDown": [{"target": "#102:Recorder", "method": "Ping"}],
@@ -147,6 +147,7 @@ TEST_F(UiSystemTest, TheCanvasScalesWithTheScreen) {
     Canvas& canvas = *object("").getComponent<Canvas>();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.screen.x << " x " << c.screen.y << " match " << c.match);
+        canvas.expand = false;
         canvas.matchWidthOrHeight = c.match;
         ui.setScreenSize(c.screen);
         EXPECT_NEAR(canvas.scaleFactor(ui.screenSize()), c.scale, 1e-4f);

@@ -1,0 +1,481 @@
+#include "InterfaceRenderer.h"
+
+#include "level/GameManager.h"
+#include "platform/core/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stb_truetype.h>
+#include <string>
+#include <vector>
+
+namespace app {
+namespace {
+
+using engine::ScreenRect;
+
+constexpr const char* flatVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+uniform vec4 uRect;
+uniform vec2 uScreen;
+out vec2 vLocal;
+void main() {
+    vec2 p = mix(uRect.xy, uRect.zw, aPos);
+    vLocal = (aPos * 2.0 - 1.0) * vec2(1.0, -1.0);
+    vec2 ndc = p / uScreen * 2.0 - 1.0;
+    gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
+}
+)";
+
+// vLocal runs -1 ... 1 across the rectangle, y up; the shapes are cut out of it with soft edges
+// one pixel wide.
+constexpr const char* flatFragment = R"(#version 330 core
+in vec2 vLocal;
+uniform vec4 uRect;
+uniform vec4 uColor;
+uniform int uShape;
+out vec4 fragColor;
+float star(vec2 p, float r, float rf) {
+    const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= r;
+    vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+void main() {
+    vec2 extent = (uRect.zw - uRect.xy) * 0.5;
+    vec2 p = vLocal * extent;
+    float side = min(extent.x, extent.y);
+    float d = -1.0;
+    if (uShape == 1) {
+        float r = min(side * 0.35, 18.0);
+        d = length(max(abs(p) - extent + r, 0.0)) - r;
+    } else if (uShape == 2) {
+        d = (length(vLocal) - 1.0) * side;
+    } else if (uShape == 3) {
+        d = abs(length(vLocal) - 0.88) * side - 0.12 * side;
+    } else if (uShape == 4) {
+        d = star(p / side, 0.95, 0.45) * side;
+    } else if (uShape == 5 || uShape == 6) {
+        vec2 q = vLocal;
+        if (uShape == 6) q.y = -q.y;
+        d = max(-1.0 - q.y, abs(q.x) - (1.0 - q.y) * 0.5) * side;
+    }
+    float alpha = clamp(0.5 - d, 0.0, 1.0);
+    fragColor = vec4(uColor.rgb, uColor.a * alpha);
+}
+)";
+
+constexpr const char* textVertex = R"(#version 330 core
+layout(location = 0) in vec4 aPosUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vec2 ndc = aPosUv.xy / uScreen * 2.0 - 1.0;
+    vUv = aPosUv.zw;
+    gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
+}
+)";
+
+constexpr const char* textFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uAtlas;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(uColor.rgb, uColor.a * texture(uAtlas, vUv).r); }
+)";
+
+constexpr int atlasSize = 1024;
+constexpr float bakedPixels = 48.f;
+// Latin-1 and Latin Extended-A: the phrases' languages.
+constexpr int firstGlyph = 32;
+constexpr int glyphCount = 0x180 - firstGlyph;
+
+unsigned compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fputs(log, stderr);
+    }
+    return shader;
+}
+
+unsigned link(const char* vertex, const char* fragment) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+void colorOf(const engine::Color& c, float out[4]) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+ScreenRect inset(const ScreenRect& r, float by) {
+    return {r.centre, glm::max(r.halfSize - by, glm::vec2(0.f))};
+}
+
+ScreenRect square(glm::vec2 centre, float half) {
+    return {centre, glm::vec2(half)};
+}
+
+// "1:05" for 65 seconds, rounded up so that 0:00 shows only at the end.
+std::string minutesAndSeconds(float seconds) {
+    const int whole = std::max(static_cast<int>(std::ceil(seconds)), 0);
+    const int rest = whole % 60;
+    return std::to_string(whole / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+constexpr float white[4] = {1.f, 1.f, 1.f, 1.f};
+constexpr float shadowInk[4] = {0.f, 0.f, 0.f, 0.55f};
+constexpr float track[4] = {0.08f, 0.1f, 0.14f, 0.75f};
+
+} // namespace
+
+struct InterfaceRenderer::Font {
+    std::vector<stbtt_bakedchar> glyphs = std::vector<stbtt_bakedchar>(glyphCount);
+    GLuint texture = 0;
+};
+
+InterfaceRenderer::InterfaceRenderer() {
+    flatProgram_ = link(flatVertex, flatFragment);
+    textProgram_ = link(textVertex, textFragment);
+    if (!flatProgram_ || !textProgram_) return;
+    rectAt_ = glGetUniformLocation(flatProgram_, "uRect");
+    screenAt_ = glGetUniformLocation(flatProgram_, "uScreen");
+    colorAt_ = glGetUniformLocation(flatProgram_, "uColor");
+    shapeAt_ = glGetUniformLocation(flatProgram_, "uShape");
+    textScreenAt_ = glGetUniformLocation(textProgram_, "uScreen");
+    textColorAt_ = glGetUniformLocation(textProgram_, "uColor");
+    atlasAt_ = glGetUniformLocation(textProgram_, "uAtlas");
+
+    const float unit[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &quadVao_);
+    glGenBuffers(1, &quadVbo_);
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof unit, unit, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+
+    glGenVertexArrays(1, &textVao_);
+    glGenBuffers(1, &textVbo_);
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+
+    // The layout's font, so that the lines it wraps are the lines drawn. Without it the interface
+    // still works, only unlabelled.
+    const std::vector<unsigned char>& ttf = engine::Font::shared().bytes();
+    if (!ttf.empty()) {
+        auto font = std::make_unique<Font>();
+        std::vector<unsigned char> bitmap(static_cast<size_t>(atlasSize) * atlasSize);
+        if (stbtt_BakeFontBitmap(ttf.data(), 0, bakedPixels, bitmap.data(), atlasSize, atlasSize, firstGlyph,
+                                 glyphCount, font->glyphs.data()) != 0) {
+            glGenTextures(1, &font->texture);
+            glBindTexture(GL_TEXTURE_2D, font->texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize, atlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         bitmap.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            font_ = std::move(font);
+        }
+    }
+    ready_ = true;
+}
+
+InterfaceRenderer::~InterfaceRenderer() {
+    glDeleteBuffers(1, &quadVbo_);
+    glDeleteVertexArrays(1, &quadVao_);
+    glDeleteBuffers(1, &textVbo_);
+    glDeleteVertexArrays(1, &textVao_);
+    if (font_) glDeleteTextures(1, &font_->texture);
+    glDeleteProgram(flatProgram_);
+    glDeleteProgram(textProgram_);
+}
+
+void InterfaceRenderer::begin(glm::vec2 screen) {
+    screen_ = glm::max(screen, glm::vec2(1.f));
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(flatProgram_);
+    glUniform2f(screenAt_, screen_.x, screen_.y);
+    glUseProgram(textProgram_);
+    glUniform2f(textScreenAt_, screen_.x, screen_.y);
+    glUniform1i(atlasAt_, 0);
+}
+
+void InterfaceRenderer::fill(const ScreenRect& r, const float rgba[4], Shape shape) {
+    if (rgba[3] <= 0.f || r.halfSize.x <= 0.f || r.halfSize.y <= 0.f) return;
+    glUseProgram(flatProgram_);
+    glUniform4f(rectAt_, r.centre.x - r.halfSize.x, r.centre.y - r.halfSize.y, r.centre.x + r.halfSize.x,
+                r.centre.y + r.halfSize.y);
+    glUniform4fv(colorAt_, 1, rgba);
+    glUniform1i(shapeAt_, static_cast<int>(shape));
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++drawCalls_;
+}
+
+float InterfaceRenderer::textWidth(std::string_view line, float pixelHeight) const {
+    return engine::Font::shared().width(line, pixelHeight);
+}
+
+void InterfaceRenderer::text(std::string_view line, glm::vec2 centre, float pixelHeight,
+                             const float rgba[4]) {
+    if (!font_ || line.empty() || pixelHeight <= 0.f) return;
+    const float scale = pixelHeight / bakedPixels;
+    const float left = centre.x - textWidth(line, pixelHeight) * 0.5f;
+    // The baseline sits a little below the centre so that capitals look centred.
+    const float baseline = centre.y + pixelHeight * 0.33f;
+    std::vector<float> vertices;
+    float x = 0.f, y = 0.f;
+    for (const char32_t c : engine::Font::decode(line)) {
+        int index = static_cast<int>(c) - firstGlyph;
+        if (index < 0 || index >= glyphCount) index = '?' - firstGlyph;
+        stbtt_aligned_quad q;
+        stbtt_GetBakedQuad(font_->glyphs.data(), atlasSize, atlasSize, index, &x, &y, &q, 1);
+        const float x0 = left + q.x0 * scale, x1 = left + q.x1 * scale;
+        const float y0 = baseline + q.y0 * scale, y1 = baseline + q.y1 * scale;
+        vertices.insert(vertices.end(), {x0, y0, q.s0, q.t0, x1, y0, q.s1, q.t0, x1, y1, q.s1, q.t1,
+                                         x0, y0, q.s0, q.t0, x1, y1, q.s1, q.t1, x0, y1, q.s0, q.t1});
+    }
+    if (vertices.empty()) return;
+    glUseProgram(textProgram_);
+    glUniform4fv(textColorAt_, 1, rgba);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, font_->texture);
+    glBindVertexArray(textVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 4));
+    ++drawCalls_;
+}
+
+void InterfaceRenderer::draw(engine::World& world) {
+    drawCalls_ = 0;
+    ui_ = &world.system<engine::UiSystem>();
+    begin(ui_->screenSize());
+    world.forEachObject([&](engine::GameObject& object) {
+        if (object.getComponentInParent<engine::Canvas>()) drawObject(object);
+    });
+    glBindVertexArray(0);
+}
+
+void InterfaceRenderer::drawLabel(const engine::Text& label) {
+    const std::optional<engine::TextLayout> layout = ui_->layoutText(label);
+    if (!layout || label.text.empty()) return;
+    float rgba[4];
+    colorOf(label.color, rgba);
+    float y = layout->box.centre.y - layout->lineHeight * 0.5f * static_cast<float>(layout->lines.size() - 1);
+    for (const std::string& line : layout->lines) {
+        text(line, {layout->box.centre.x, y}, layout->pixelSize, rgba);
+        y += layout->lineHeight;
+    }
+    drawPageCount(label.gameObject(), *layout);
+}
+
+// Pages of a help that shows one at a time say which one this is.
+void InterfaceRenderer::drawPageCount(engine::GameObject& page, const engine::TextLayout& layout) {
+    const engine::GameObject* book = page.parent();
+    if (!book || !page.name().starts_with("Page")) return;
+    int count = 0, shown = 0;
+    for (const auto& child : book->children())
+        if (child->name().starts_with("Page") && child->getComponent<engine::Text>()) {
+            ++count;
+            if (child.get() == &page) shown = count;
+        }
+    if (count < 2) return;
+    const std::string line = "Page " + std::to_string(shown) + " of " + std::to_string(count);
+    const float size = layout.pixelSize * 0.8f;
+    const float grey[4] = {0.85f, 0.88f, 0.92f, 1.f};
+    const float below = layout.ink.centre.y + layout.ink.halfSize.y + layout.lineHeight * 0.8f;
+    text(line, {layout.box.centre.x, below}, size, grey);
+}
+
+void InterfaceRenderer::drawFormIcons(const ScreenRect& bar) {
+    // The form slider's three stops: fish at 0, bee at the middle, person at 1.
+    const float x0 = bar.centre.x - bar.halfSize.x, x1 = bar.centre.x + bar.halfSize.x;
+    const float r = std::max(bar.halfSize.y * 0.42f, 6.f);
+    const float y = bar.centre.y - bar.halfSize.y - r * 0.9f;
+    const float blue[4] = {0.35f, 0.75f, 1.f, 1.f}, yellow[4] = {1.f, 0.82f, 0.15f, 1.f};
+    const float dark[4] = {0.1f, 0.1f, 0.1f, 1.f}, skin[4] = {1.f, 0.85f, 0.7f, 1.f};
+    // Fish: a body and a tail.
+    fill({{x0 + r * 0.2f, y}, {r, r * 0.55f}}, blue, Shape::Disc);
+    fill({{x0 - r * 1.f, y}, {r * 0.5f, r * 0.5f}}, blue, Shape::TriangleDown);
+    // Bee: a striped body and wings.
+    const float xb = (x0 + x1) * 0.5f;
+    fill({{xb - r * 0.45f, y - r * 0.6f}, {r * 0.5f, r * 0.35f}}, white, Shape::Disc);
+    fill({{xb + r * 0.45f, y - r * 0.6f}, {r * 0.5f, r * 0.35f}}, white, Shape::Disc);
+    fill({{xb, y}, {r * 0.9f, r * 0.6f}}, yellow, Shape::Disc);
+    fill({{xb, y}, {r * 0.12f, r * 0.55f}}, dark);
+    // Person: a head and a body.
+    fill(square({x1, y - r * 0.55f}, r * 0.4f), skin, Shape::Disc);
+    fill({{x1, y + r * 0.35f}, {r * 0.45f, r * 0.5f}}, blue, Shape::Rounded);
+}
+
+void InterfaceRenderer::drawImage(engine::GameObject& object, const ScreenRect& r) {
+    const auto* image = object.getComponent<engine::Image>();
+    float rgba[4];
+    colorOf(image->color, rgba);
+    const std::string& sprite = image->sprite;
+    const float side = std::min(r.halfSize.x, r.halfSize.y);
+    if (sprite == "joystick") return; // the stick draws itself where the finger is
+    if (sprite == "star") {
+        fill(square(r.centre, r.halfSize.x * 0.75f), shadowInk, Shape::Star);
+        fill(square(r.centre, r.halfSize.x * 0.7f), rgba, Shape::Star);
+        return;
+    }
+    if (sprite == "lock") {
+        // A locked level is darkened and shows a padlock.
+        fill(r, rgba, Shape::Rounded);
+        const float grey[4] = {0.85f, 0.85f, 0.88f, 1.f};
+        fill(square(r.centre - glm::vec2(0.f, side * 0.22f), side * 0.3f), grey, Shape::Ring);
+        fill({r.centre + glm::vec2(0.f, side * 0.15f), {side * 0.38f, side * 0.28f}}, grey, Shape::Rounded);
+        return;
+    }
+    if (sprite == "up" || sprite == "down") {
+        fill(r, rgba, Shape::Rounded);
+        fill(square(r.centre, side * 0.45f), white, sprite == "up" ? Shape::TriangleUp : Shape::TriangleDown);
+        return;
+    }
+    if (sprite == "spinner") {
+        fill(square(r.centre, side), rgba, Shape::Ring);
+        return;
+    }
+    const float amount = std::clamp(image->fillAmount, 0.f, 1.f);
+    const bool bar = object.name() == "PlayerHealthBar" || object.name() == "TimerImg";
+    if (bar) fill(inset(r, -3.f), track, Shape::Rounded);
+    const float x0 = r.centre.x - r.halfSize.x;
+    const ScreenRect part{{x0 + r.halfSize.x * amount, r.centre.y}, {r.halfSize.x * amount, r.halfSize.y}};
+    fill(part, rgba, bar || object.getComponent<engine::Button>() ? Shape::Rounded : Shape::Rect);
+    if (!bar) return;
+    // Bars say what they measure: the hero's health in per cent, the countdown in minutes and seconds.
+    std::string label;
+    if (object.name() == "PlayerHealthBar") {
+        label = "HP " + std::to_string(static_cast<int>(std::lround(amount * 100.f))) + "%";
+    } else {
+        const GameManager* game = GameManager::instance.get();
+        // Until the level's countdown starts its bar is full and its time unknown.
+        const float left = game ? game->secondsLeft() : 0.f;
+        label = left <= 0.f && amount >= 1.f ? "-:--" : minutesAndSeconds(left);
+    }
+    const float size = r.halfSize.y * 1.6f;
+    text(label, r.centre + glm::vec2(1.5f, 1.5f), size, shadowInk);
+    text(label, r.centre, size, white);
+}
+
+void InterfaceRenderer::drawObject(engine::GameObject& object) {
+    if (!object.activeInHierarchy()) {
+        // An earned star shows where the unearned ones are missing.
+        const auto* image = object.getComponent<engine::Image>();
+        if (image && image->sprite == "star" && object.parent() && object.parent()->activeInHierarchy())
+            if (const auto r = ui_->rectOf(object)) {
+                const float empty[4] = {0.f, 0.f, 0.f, 0.35f};
+                fill(square(r->centre, r->halfSize.x * 0.7f), empty, Shape::Star);
+            }
+        return;
+    }
+    for (const auto& component : object.components()) {
+        float rgba[4];
+        if (auto* image = dynamic_cast<engine::Image*>(component.get())) {
+            if (!image->enabled) continue;
+            if (const auto r = ui_->rectOf(object)) drawImage(object, *r);
+            continue;
+        }
+        auto* widget = dynamic_cast<engine::Widget*>(component.get());
+        if (!widget || !widget->isActiveAndEnabled()) continue;
+        const auto found = ui_->screenRect(*widget);
+        if (!found) continue;
+        const ScreenRect r = *found;
+        if (auto* panel = dynamic_cast<engine::Panel*>(widget)) {
+            colorOf(panel->color, rgba);
+            const bool screen =
+                r.halfSize.x * 2.f >= screen_.x - 1.f && r.halfSize.y * 2.f >= screen_.y - 1.f;
+            fill(r, rgba, screen ? Shape::Rect : Shape::Rounded);
+        } else if (auto* button = dynamic_cast<engine::Button*>(widget)) {
+            // A button with a picture is drawn by it; a bare one gets a plain face.
+            if (!object.getComponent<engine::Image>()) {
+                const float face[4] = {0.86f, 0.86f, 0.88f, button->interactable ? 1.f : 0.5f};
+                fill(r, face, Shape::Rounded);
+            }
+            if (button->isPressed()) {
+                const float shade[4] = {0.f, 0.f, 0.f, 0.3f};
+                fill(r, shade, Shape::Rounded);
+            }
+        } else if (auto* slider = dynamic_cast<engine::Slider*>(widget)) {
+            const float span = slider->maxValue - slider->minValue;
+            const float t =
+                span != 0.f ? std::clamp((slider->value - slider->minValue) / span, 0.f, 1.f) : 0.f;
+            const ScreenRect bar{r.centre, {r.halfSize.x, std::max(r.halfSize.y * 0.3f, 3.f)}};
+            const float done[4] = {0.25f, 0.6f, 0.95f, 1.f}, knob[4] = {0.96f, 0.96f, 0.96f, 1.f};
+            fill(bar, track, Shape::Rounded);
+            const float hx = bar.centre.x - bar.halfSize.x + 2.f * bar.halfSize.x * t;
+            fill({{(bar.centre.x - bar.halfSize.x + hx) * 0.5f, bar.centre.y},
+                  {(hx - bar.centre.x + bar.halfSize.x) * 0.5f, bar.halfSize.y}},
+                 done, Shape::Rounded);
+            fill(square({hx, r.centre.y}, r.halfSize.y * 0.7f), knob, Shape::Disc);
+            if (object.name() == "PlayerSlider") drawFormIcons(r);
+        } else if (auto* toggle = dynamic_cast<engine::Toggle*>(widget)) {
+            const float s = std::min(r.halfSize.y, r.halfSize.x) * 0.8f;
+            const float box[4] = {0.95f, 0.95f, 0.95f, 1.f}, tick[4] = {0.2f, 0.55f, 0.25f, 1.f};
+            const glm::vec2 at(r.centre.x - r.halfSize.x + s, r.centre.y);
+            fill(square(at, s), box, Shape::Rounded);
+            if (toggle->isOn) fill(square(at, s * 0.6f), tick, Shape::Rounded);
+        } else if (auto* stick = dynamic_cast<engine::Joystick*>(widget)) {
+            const float scale = r.halfSize.y / std::max(widget->size.y * 0.5f, 1.f);
+            const float reach = stick->radius * scale;
+            const glm::vec2 origin = stick->isHeld() ? stick->origin() : r.centre;
+            const float ring[4] = {1.f, 1.f, 1.f, 0.55f}, knob[4] = {1.f, 1.f, 1.f, 0.85f};
+            fill(square(origin, reach), ring, Shape::Ring);
+            const glm::vec2 knobAt = origin + glm::vec2(stick->knob().x, -stick->knob().y) * reach;
+            fill(square(knobAt, reach * 0.42f), knob, Shape::Disc);
+        } else if (auto* label = dynamic_cast<engine::Text*>(widget)) {
+            drawLabel(*label);
+        }
+    }
+}
+
+} // namespace app

@@ -1,0 +1,197 @@
+#include "app/Scenario.h"
+#include "app/window/AdOverlay.h"
+#include "platform/adnet/AdNetworks.h"
+#include "platform/adnet/AdSettings.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "support/BinaryRun.h"
+#include "support/SceneFixture.h"
+#include "support/ScreenLayout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stb_image.h>
+
+// The windowed game drawn offscreen at every phone shape: each picture is compared with the layout
+// the same moment has headless (the same steps at the same fixed step), so a widget that is
+// missing from the picture, or drawn somewhere else, or cut off, shows as a wrong pixel.
+
+using namespace engine;
+using namespace testing_support;
+
+namespace {
+
+// Without advertisements covering them, the pause panel and the results stay in view.
+constexpr const char* noAds =
+    R"({"networkA": {"interstitial": {"fills": false}, "rewardedVideo": {"fills": false}},
+        "networkB": {"initializes": false}})";
+
+struct Shot {
+    const char* name;
+    int scene;
+    int level;
+    const char* steps;
+    int frames;
+    bool ads;
+};
+
+constexpr const char* pastHelp =
+    R"({"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},
+       {"time": 0.3, "click": "Canvas/HelpPanel/NextButton"})";
+
+const Shot shots[] = {
+    {"menu", 0, 0, "menu", 15, false},
+    {"level selection", 0, 0, "selection", 18, false},
+    {"person", 1, 1, "[]", 30, false},
+    {"fish", 1, 1, R"([{"time": 0.1, "slide": "Canvas/Controls/PlayerSlider", "value": 0}])", 75, false},
+    {"bee", 1, 1, R"([{"time": 0.1, "slide": "Canvas/Controls/PlayerSlider", "value": 0.5}])", 75, false},
+    {"pause", 1, 1, R"([{"time": 0.1, "call": "GameManager.SetPauseState", "arg": true}])", 12, false},
+    {"results", 1, 1, R"([{"time": 0.1, "call": "UIManager.levelComplete"}])", 90, false},
+    {"interstitial", 1, 1, R"([{"time": 0.1, "call": "GameManager.levelComplete"}])", 12, true},
+};
+
+std::string stepsOf(const Shot& shot) {
+    const std::string steps = shot.steps;
+    if (steps == "menu") return std::string("[") + pastHelp + "]";
+    if (steps == "selection")
+        return std::string("[") + pastHelp + R"(, {"time": 0.4, "click": "Canvas/MainPanel/StartButton"}])";
+    return steps;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+    glm::vec3 at(glm::vec2 p) const {
+        const int x = std::clamp(static_cast<int>(p.x), 0, width - 1);
+        const int y = std::clamp(static_cast<int>(p.y), 0, height - 1);
+        const unsigned char* c = pixels.get() + (static_cast<size_t>(y) * width + x) * 3;
+        return glm::vec3(c[0], c[1], c[2]) / 255.f;
+    }
+};
+
+// The same moment without a window, with the advertisements' strip taken into account as the
+// window does.
+void replay(World& world, const Shot& shot, const ScreenShape& shape, const AdSettings& ads) {
+    Font::useFile(sourceDir() / "assets" / "fonts" / "DejaVuSans.ttf");
+    world.system<AdNetworks>().configure(ads);
+    UiSystem& ui = world.system<UiSystem>();
+    ui.setScreenSize(shape.pixels);
+    ui.setSafeInsets(shape.safe);
+    world.settings().setInt("CurrLevel", shot.level);
+    world.scenes().setDataRoot(sourceDir());
+    world.scenes().loadNow(shot.scene);
+    app::Scenario scenario = app::Scenario::parse(nlohmann::json::parse(stepsOf(shot)), "shot");
+    app::AdOverlay overlay(world);
+    const float step = 1.f / static_cast<float>(world.clock().targetFrameRate());
+    for (int frame = 0; frame < shot.frames; ++frame) {
+        scenario.runDue(world, static_cast<uint64_t>(frame), frame * double(step));
+        world.tick(step);
+        overlay.update(step);
+        ui.setSafeInsets(overlay.insetsWithBanner(shape.safe, ui.screenSize()));
+    }
+}
+
+bool near(glm::vec3 a, glm::vec3 b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(0.08f)));
+}
+
+class WindowScreenshotTest : public ::testing::TestWithParam<Shot> {};
+
+TEST_P(WindowScreenshotTest, EveryShapeShowsTheWidgetsWhereTheLayoutPutsThem) {
+    const Shot& shot = GetParam();
+    TempDir dir;
+    const auto steps = dir.write("steps.json", stepsOf(shot));
+    const auto adFile = dir.write("ads.json", shot.ads ? "{}" : noAds);
+    for (const ScreenShape& shape : phoneShapes()) {
+        SCOPED_TRACE(shape.name);
+        const auto png =
+            dir.path() / (std::string("shot-") + std::to_string(&shape - phoneShapes().data()) + ".png");
+        const std::string size =
+            std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
+        const std::string safe =
+            std::to_string(int(shape.safe.left)) + "," + std::to_string(int(shape.safe.top)) + "," +
+            std::to_string(int(shape.safe.right)) + "," + std::to_string(int(shape.safe.bottom));
+        const Outcome run = runBinary(
+            dir,
+            {"--screenshot", png.string(), "--frames", std::to_string(shot.frames), "--scene",
+             std::to_string(shot.scene), "--level", std::to_string(shot.level), "--scenario", steps.string(),
+             "--size", size, "--safe-area", safe, "--data-dir", (dir.path() / ("data" + size)).string()},
+            {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+             "FORMSHIFT_AD_SETTINGS=" + adFile.string()});
+        if (run.err.find("no screenshot without a window") != std::string::npos ||
+            run.err.find("this build has no window") != std::string::npos)
+            GTEST_SKIP() << "no window here: " << run.err;
+        ASSERT_EQ(run.code, 0) << run.err;
+
+        Picture picture;
+        int channels = 0;
+        picture.pixels.reset(stbi_load(png.string().c_str(), &picture.width, &picture.height, &channels, 3));
+        ASSERT_TRUE(picture.pixels) << png;
+        ASSERT_EQ(picture.width, int(shape.pixels.x));
+        ASSERT_EQ(picture.height, int(shape.pixels.y));
+
+        World world;
+        replay(world, shot, shape, AdSettings::read(adFile));
+        if (shot.ads) {
+            // The interstitial covers the screen, with its close control in the safe corner.
+            const ScreenRect close =
+                app::AdOverlay::closeRect(shape.pixels, world.system<UiSystem>().safeInsets());
+            EXPECT_TRUE(
+                near(picture.at(close.centre + glm::vec2(0.f, close.halfSize.y * 0.6f)), {0.9f, 0.9f, 0.92f}))
+                << "the close control";
+            EXPECT_TRUE(near(picture.at({4.f, 4.f}), {0.07f, 0.08f, 0.12f}))
+                << "the advertisement's backdrop";
+            continue;
+        }
+        for (const std::string& problem : layoutProblems(world, shape))
+            ADD_FAILURE() << problem;
+        // Each button's face shows just above its label, where the layout put it.
+        int probed = 0;
+        for (const SeenItem& item : seenItems(world)) {
+            if (item.kind != SeenItem::Kind::Control) continue;
+            GameObject* object = world.find(item.path);
+            const Image* face = object ? object->getComponent<Image>() : nullptr;
+            if (!face || !object->getComponent<Button>() || face->color.a < 1.f || !face->sprite.empty())
+                continue;
+            const glm::vec2 probe(item.rect.centre.x, item.rect.centre.y - item.rect.halfSize.y * 0.8f);
+            // A picture laid over the face (a locked level's padlock) changes it: not probed.
+            if (std::ranges::any_of(object->children(), [](const auto& child) {
+                    return child->activeSelf() && child->template getComponent<Image>();
+                }))
+                continue;
+            glm::vec3 expected(face->color.r, face->color.g, face->color.b);
+            for (const Color& veil : item.veils)
+                expected = glm::mix(expected, glm::vec3(veil.r, veil.g, veil.b), veil.a);
+            EXPECT_TRUE(near(picture.at(probe), expected))
+                << item.path << " at " << probe.x << ", " << probe.y << " reads " << picture.at(probe).x
+                << " " << picture.at(probe).y << " " << picture.at(probe).z;
+            ++probed;
+        }
+        EXPECT_GT(probed, 0) << "some button is on the screen";
+        if (std::string(shot.name) == "results")
+            for (const char* star : {"Canvas/LevelCompletePanel/Star0", "Canvas/LevelCompletePanel/Star1",
+                                     "Canvas/LevelCompletePanel/Star2"}) {
+                GameObject* object = world.find(star);
+                ASSERT_TRUE(object) << star << " is earned";
+                const auto rect = world.system<UiSystem>().rectOf(*object);
+                ASSERT_TRUE(rect);
+                EXPECT_TRUE(near(picture.at(rect->centre), {1.f, 0.85f, 0.1f})) << star << " is drawn";
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, WindowScreenshotTest, ::testing::ValuesIn(shots),
+                         [](const ::testing::TestParamInfo<Shot>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+} // namespace
