@@ -165,7 +165,8 @@ int runSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
         store.deleteAll();
     if (!store.save()) {
         err << "formshift settings: could not save to " << store.path().string()
-            << " (see the error above)\n";
+            << (store.readOnly() ? " (it is read-only, see the warning above)\n"
+                                 : " (see the error above)\n");
         return 1;
     }
     return 0;

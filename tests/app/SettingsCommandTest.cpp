@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -146,6 +147,28 @@ TEST_F(SettingsCommandTest, WrongUsageExitsWithTwoAndChangesNothing) {
         EXPECT_FALSE(fs::exists("a") || fs::exists("b"));
     }
     EXPECT_EQ(storedValues(data()), seeded);
+}
+
+TEST_F(SettingsCommandTest, ListReadsBackOneWayWhateverTheKeysHold) {
+    {
+        engine::SettingsStore store(data());
+        for (const char* key : {"a=b", "\"quoted\"", " edge", "back\\slash", "plain key"})
+            ASSERT_TRUE(store.setInt(key, 1));
+        ASSERT_TRUE(store.save());
+    }
+    const Result plain = run(withDir({"list"}));
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.out, "\" edge\"=1\n\"\\\"quoted\\\"\"=1\n\"a=b\"=1\n\"back\\\\slash\"=1\nbrightness=-3\n"
+                         "plain key=1\nvolume=7\n");
+    const Result json = run(withDir({"list", "--json"}));
+    EXPECT_EQ(json.code, 0);
+    EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json({{" edge", 1},
+                                                               {"\"quoted\"", 1},
+                                                               {"a=b", 1},
+                                                               {"back\\slash", 1},
+                                                               {"brightness", -3},
+                                                               {"plain key", 1},
+                                                               {"volume", 7}}));
 }
 
 TEST_F(SettingsCommandTest, ReadingCommandsPrintWhatTheGameWouldRead) {

@@ -17,8 +17,6 @@ void Recorder::reflect(engine::ClassBuilder<Recorder>& c) {
     c.field("label", &Recorder::label);
     c.field("other", &Recorder::other);
     c.field("partner", &Recorder::partner);
-    c.field("count", &Recorder::count);
-    c.field("copyOnStart", &Recorder::copyOnStart);
     c.method("Ping", &Recorder::Ping);
     c.method("Hit", &Recorder::Hit);
     c.method("Wait", &Recorder::Wait);

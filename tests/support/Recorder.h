@@ -19,9 +19,6 @@ public:
     engine::Ref<Recorder> partner;
     int received = 0;
     float lastAmount = 0.f;
-    int count = 0;
-    // Copied once when the recorder starts (none: nothing is copied).
-    engine::Prefab copyOnStart;
 
     std::function<void(Recorder&)> onStartAction;
     std::function<void(Recorder&)> onUpdateAction;
@@ -30,7 +27,6 @@ public:
     void onEnable() override { note("enable"); }
     void onStart() override {
         note("start");
-        if (copyOnStart) copyOnStart.instantiate();
         if (onStartAction) onStartAction(*this);
     }
     void onUpdate() override {

@@ -3,6 +3,7 @@
 // JSON pointer and the reason, and the scene in play stays as it was.
 #include "platform/adnet/AdSettings.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/scene/AsyncLoad.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneError.h"
@@ -10,6 +11,7 @@
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +20,30 @@ using namespace engine;
 using namespace testing_support;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+
+namespace {
+
+// Copies its prefab when it starts; has an integer field for range checks.
+class Copier : public Behaviour {
+public:
+    Prefab copyOnStart;
+    int count = 0;
+    std::function<void()> onUpdateAction;
+    void onStart() override {
+        if (copyOnStart) copyOnStart.instantiate();
+    }
+    void onUpdate() override {
+        if (onUpdateAction) onUpdateAction();
+    }
+    static void reflect(ClassBuilder<Copier>& c) {
+        c.field("copyOnStart", &Copier::copyOnStart);
+        c.field("count", &Copier::count);
+    }
+};
+
+} // namespace
+
+ENGINE_REGISTER(Copier)
 
 namespace {
 
@@ -109,9 +135,9 @@ TEST_F(HostileSceneFileTest, NumbersAndTypesAreCheckedWhereTheyAreRead) {
         {R"({"objects": [{"layer": 3.0}]})", "at /objects/0/layer: expected a layer number 0 to 31"},
         {R"({"objects": [{"id": 18446744073709551615}]})", "at /objects/0/id: expected an id"},
         {R"({"objects": [{"id": 1.5}]})", "at /objects/0/id: expected an id"},
-        {R"({"objects": [{"components": [{"type": "Recorder", "count": 4294967296}]}]})",
+        {R"({"objects": [{"components": [{"type": "Copier", "count": 4294967296}]}]})",
          "at /objects/0/components/0/count: expected an integer from -2147483648 to 2147483647"},
-        {R"({"objects": [{"components": [{"type": "Recorder", "count": -2147483649}]}]})",
+        {R"({"objects": [{"components": [{"type": "Copier", "count": -2147483649}]}]})",
          "at /objects/0/components/0/count: expected an integer from"},
     };
     for (const auto& c : cases) {
@@ -119,7 +145,7 @@ TEST_F(HostileSceneFileTest, NumbersAndTypesAreCheckedWhereTheyAreRead) {
         EXPECT_THAT(refusalOf(c.json), StartsWith(c.expected));
     }
     EXPECT_EQ(refusalOf(R"({"objects": [{"id": 9223372036854775807, "layer": 31,
-                          "components": [{"type": "Recorder", "count": -2147483648}]}]})"),
+                          "components": [{"type": "Copier", "count": -2147483648}]}]})"),
               "accepted");
 }
 
@@ -156,29 +182,29 @@ TEST_F(HostileSceneFileTest, InterfaceActionsAreCheckedAtLoad) {
 
 TEST_F(HostileSceneFileTest, CopiesThatContainThemselvesAreRefusedAtLoad) {
     dir.write("templates/Loop.json",
-              R"({"object": {"components": [{"type": "Recorder", "copyOnStart": "template:Loop"}]}})");
+              R"({"object": {"components": [{"type": "Copier", "copyOnStart": "template:Loop"}]}})");
     dir.write(
         "templates/Ping.json",
-        R"({"object": {"children": [{"components": [{"type": "Recorder", "copyOnStart": "template:Pong"}]}]}})");
+        R"({"object": {"children": [{"components": [{"type": "Copier", "copyOnStart": "template:Pong"}]}]}})");
     dir.write("templates/Pong.json",
-              R"({"object": {"components": [{"type": "Recorder", "copyOnStart": "template:Ping"}]}})");
+              R"({"object": {"components": [{"type": "Copier", "copyOnStart": "template:Ping"}]}})");
     dir.write("templates/Ghost.json", R"({"object": {"components": [{"type": "NoSuchClass"}]}})");
     const struct {
         const char* json;
         const char* file; // the file the error names
         const char* expected;
     } cases[] = {
-        {R"({"objects": [{"id": 1, "components": [{"type": "Recorder", "copyOnStart": "#1"}]}]})", "bad.json",
+        {R"({"objects": [{"id": 1, "components": [{"type": "Copier", "copyOnStart": "#1"}]}]})", "bad.json",
          "at /objects/0/components/0/copyOnStart: the copy of #1 (\"GameObject\") would contain this field"},
-        {R"({"objects": [{"id": 1, "children": [{"components": [{"type": "Recorder", "copyOnStart": "#1"}]}]}]})",
+        {R"({"objects": [{"id": 1, "children": [{"components": [{"type": "Copier", "copyOnStart": "#1"}]}]}]})",
          "bad.json", "at /objects/0/children/0/components/0/copyOnStart: the copy of #1"},
-        {R"({"objects": [{"components": [{"type": "Recorder", "copyOnStart": "template:Loop"}]}]})",
+        {R"({"objects": [{"components": [{"type": "Copier", "copyOnStart": "template:Loop"}]}]})",
          "templates/Loop.json",
          "at /object/components/0/copyOnStart: template \"Loop\" contains a copy of itself"},
-        {R"({"objects": [{"components": [{"type": "Recorder", "copyOnStart": "template:Ping"}]}]})",
+        {R"({"objects": [{"components": [{"type": "Copier", "copyOnStart": "template:Ping"}]}]})",
          "templates/Pong.json",
          "at /object/components/0/copyOnStart: template \"Ping\" contains a copy of itself"},
-        {R"({"objects": [{"components": [{"type": "Recorder", "copyOnStart": "template:Ghost"}]}]})",
+        {R"({"objects": [{"components": [{"type": "Copier", "copyOnStart": "template:Ghost"}]}]})",
          "templates/Ghost.json", "at /object/components/0/type: unknown component type \"NoSuchClass\""},
     };
     for (const auto& c : cases) {
@@ -190,21 +216,21 @@ TEST_F(HostileSceneFileTest, CopiesThatContainThemselvesAreRefusedAtLoad) {
     dir.write("templates/Ghost.json", R"({"object": {"name": "Ghost"}})");
     world.scenes().setDataRoot(dir.path());
     loadSceneText(world, R"({"objects": [{"id": 1, "name": "Source"},
-        {"components": [{"type": "Recorder", "copyOnStart": "#1"}]},
-        {"components": [{"type": "Recorder", "copyOnStart": "template:Ghost"}]}]})",
+        {"components": [{"type": "Copier", "copyOnStart": "#1"}]},
+        {"components": [{"type": "Copier", "copyOnStart": "template:Ghost"}]}]})",
                   dir);
     runFrames(world, 2);
-    EXPECT_EQ(world.findObjectsOfType<Recorder>().size(), 2u);
+    EXPECT_EQ(world.findObjectsOfType<Copier>().size(), 2u);
     EXPECT_NE(world.find("Ghost"), nullptr);
 }
 
 TEST_F(HostileSceneFileTest, CopiesPerFrameAreCapped) {
     dir.write("templates/Dot.json", R"({"object": {"name": "Dot"}})");
-    loadSceneText(world, R"({"objects": [{"components": [{"type": "Recorder", "label": "spawner"}]}]})", dir);
-    Recorder& spawner = *world.findObjectsOfType<Recorder>().front();
+    loadSceneText(world, R"({"objects": [{"components": [{"type": "Copier"}]}]})", dir);
+    Copier& spawner = *world.findObjectsOfType<Copier>().front();
     const Prefab dot = Prefab::fromTemplate(world.scenes().templates().get("Dot"));
     size_t made = 0;
-    spawner.onUpdateAction = [&](Recorder&) {
+    spawner.onUpdateAction = [&] {
         for (int i = 0; i < 5000; ++i) {
             dot.instantiate();
             ++made;
@@ -215,7 +241,7 @@ TEST_F(HostileSceneFileTest, CopiesPerFrameAreCapped) {
     EXPECT_EQ(made, 2000u);
     ASSERT_EQ(log.errors().size(), 1u);
     EXPECT_THAT(log.errors()[0], HasSubstr("more than 2000 copies in one frame; template:Dot is not copied"));
-    spawner.onUpdateAction = [&](Recorder&) { dot.instantiate(), ++made; };
+    spawner.onUpdateAction = [&] { dot.instantiate(), ++made; };
     runFrames(world, 1);
     EXPECT_EQ(made, 2001u);
 }
