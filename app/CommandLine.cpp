@@ -3,6 +3,7 @@
 #include "DataDirectory.h"
 #include "DataRoot.h"
 #include "HeadlessRunner.h"
+#include "ReplayRunner.h"
 #include "SettingsCommand.h"
 #ifdef FORMSHIFT_HAS_WINDOW
 #include "window/WindowedGame.h"
@@ -24,7 +25,8 @@ constexpr const char* usage =
     "       formshift --screenshot FILE [--frames N] [window options]\n"
     "       formshift --headless --scene SCENE [--level N] [--frames N | --seconds S] [--fps 30|60]\n"
     "                 [--data-dir DIR] [--scenario FILE] [--dump FILE [--dump-every N]]\n"
-    "                 [--trace FILE]\n"
+    "                 [--trace FILE] [--record FILE] [--seed N] [--hash-every N]\n"
+    "       formshift --replay FILE [--hash-every N] [--dump FILE]\n"
     "       formshift settings [--data-dir DIR] COMMAND ...   (see formshift settings --help)\n"
     "       formshift --help\n"
     "\n"
@@ -54,6 +56,13 @@ constexpr const char* usage =
     "                    each (the first before the first frame, the last at the end)\n"
     "  --trace FILE      write what happens (log lines, loads, messages, calls, objects, physics\n"
     "                    events, tweens, ads, links) to FILE as JSON lines, in order\n"
+    "  --record FILE     write every input of the run, with its frame, to FILE\n"
+    "  --seed N          seed the simulation's random numbers with N (default: a fixed seed)\n"
+    "  --hash-every N    print \"[hash] frame F H\", a hash of the world state, after every N frames\n"
+    "\n"
+    "replay options:\n"
+    "  --replay FILE     play a recording back headless (its own scene, settings, seed and frame\n"
+    "                    times; the saved settings are not touched) and print the final hash\n"
     "\n"
     "exit codes: 0 done, 1 a result could not be written, 2 wrong usage,\n"
     "            3 a scene, build list, template or scenario file cannot be used\n";
@@ -75,8 +84,9 @@ std::optional<double> parseNumber(const std::string& text) {
 }
 
 const std::set<std::string, std::less<>> valueFlags{
-    "--scene", "--level",      "--frames", "--seconds",   "--fps",        "--data-dir", "--scenario",
-    "--dump",  "--screenshot", "--size",   "--safe-area", "--dump-every", "--trace"};
+    "--scene",    "--level",  "--frames",     "--seconds",    "--fps",       "--data-dir",
+    "--scenario", "--dump",   "--screenshot", "--size",       "--safe-area", "--dump-every",
+    "--trace",    "--record", "--replay",     "--hash-every", "--seed"};
 
 // The flags the window takes as well as the headless runner.
 const std::set<std::string, std::less<>> windowFlags{"--data-dir", "--screenshot", "--scene", "--level",
@@ -119,8 +129,10 @@ constexpr int defaultScreenshotFrames = 30;
 // Returns an empty string when `value` suits `flag` (and stores it), else what is wrong.
 std::string takeValue(const std::string& flag, const std::string& value, Options& options) {
     if (flag == "--scene" || flag == "--data-dir" || flag == "--scenario" || flag == "--dump" ||
-        flag == "--screenshot" || flag == "--trace") {
+        flag == "--screenshot" || flag == "--trace" || flag == "--record" || flag == "--replay") {
         if (value.empty()) return flag + " needs a non-empty value";
+        if (flag == "--record") options.record = value;
+        if (flag == "--replay") options.replay = value;
         if (flag == "--screenshot") options.screenshot = value;
         if (flag == "--scene") options.scene = value;
         if (flag == "--data-dir") options.dataDir = value;
@@ -156,6 +168,21 @@ std::string takeValue(const std::string& flag, const std::string& value, Options
             return "--dump-every needs a whole number of frames, at least 1, got '" + value + "'";
         return {};
     }
+    if (flag == "--hash-every") {
+        options.hashEvery = parseInt(value);
+        if (!options.hashEvery || *options.hashEvery < 1)
+            return "--hash-every needs a whole number of at least 1, got '" + value + "'";
+        return {};
+    }
+    if (flag == "--seed") {
+        uint64_t seed = 0;
+        const char* end = value.data() + value.size();
+        const auto [stop, error] = std::from_chars(value.data(), end, seed, 10);
+        if (error != std::errc() || stop != end)
+            return "--seed needs a whole number of at least 0, got '" + value + "'";
+        options.seed = seed;
+        return {};
+    }
     if (flag == "--fps") {
         options.fps = parseInt(value);
         if (!options.fps || (*options.fps != 30 && *options.fps != 60))
@@ -187,6 +214,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     bool headless = false;
     std::set<std::string, std::less<>> seen;
+    const auto replayOptions = [&]() -> ParsedCommandLine {
+        for (const std::string& flag : seen)
+            if (flag != "--replay" && flag != "--hash-every" && flag != "--dump")
+                return failure(flag + " is not used with --replay (the recording gives the run)");
+        options.mode = Mode::Replay;
+        return {options, {}};
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help") {
@@ -208,6 +242,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (std::string problem = takeValue(arg, args[++i], options); !problem.empty())
             return failure(std::move(problem));
     }
+    if (seen.contains("--replay")) return replayOptions();
     if (!headless) {
         const bool screenshot = seen.contains("--screenshot");
         for (const std::string& flag : seen)
@@ -274,6 +309,8 @@ int runCommandLine(const std::vector<std::string>& args, const char* argv0, std:
     }
     case Mode::Headless:
         break;
+    case Mode::Replay:
+        return ReplayRunner(options.replay, options.hashEvery, options.dump, findDataRoot(argv0)).run(err);
     }
     return HeadlessRunner(options, findDataRoot(argv0)).run(err);
 }

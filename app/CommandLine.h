@@ -13,6 +13,7 @@ enum class Mode {
     Headless, // --headless: one scene for a fixed number of frames
     Settings, // `settings ...`: the saved-settings tool
     Help,     // --help
+    Replay,   // --replay FILE: a recorded run played back headless
 };
 
 struct WindowSize {
@@ -51,6 +52,13 @@ struct Options {
     std::optional<WindowSize> windowSize;
     // Play mode: the edges the phone keeps for itself (--safe-area L,T,R,B in pixels).
     std::optional<SafeInsets> safeArea;
+    // --record: where the run's inputs are written; --replay: the recording to play back.
+    std::filesystem::path record;
+    std::filesystem::path replay;
+    // Print a hash of the world state after every N frames.
+    std::optional<int> hashEvery;
+    // The simulation's random seed; without it the engine's fixed default.
+    std::optional<uint64_t> seed;
     // The words after `settings`, for the settings tool.
     std::vector<std::string> settingsArgs;
 };

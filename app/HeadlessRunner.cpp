@@ -2,13 +2,16 @@
 
 #include "DataDirectory.h"
 #include "DumpFile.h"
+#include "InputRecorder.h"
 #include "Scenario.h"
 #include "TraceFile.h"
+#include "WorldHash.h"
 #include "level/LevelManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
@@ -114,10 +117,19 @@ int HeadlessRunner::run(std::ostream& err) {
     const LogRedirect log(dataDir / "formshift.log");
     engine::SettingsStore store(dataDir);
     engine::World world(&store);
+    world.random().seed(options_.seed.value_or(engine::Random::defaultSeed));
     world.scenes().setDataRoot(dataRoot_);
 
     // As the level selection does, so the scene starts on that level.
     if (options_.level) LevelManager::storeLevel(*options_.level);
+
+    // A recorded run plays its scenario through the recorder, which keeps each step with its frame.
+    std::optional<InputRecorder> recorder;
+    if (!options_.record.empty()) {
+        recorder.emplace(world, options_.scene, options_.level);
+        if (scenario)
+            recorder->useScenario(engine::readJsonFile(options_.scenario), options_.scenario.string());
+    }
 
     try {
         loadScene(world, options_.scene);
@@ -150,9 +162,13 @@ int HeadlessRunner::run(std::ostream& err) {
     }
 
     double elapsed = 0.0;
-    for (int64_t frame = 0; frame < frames; ++frame) {
+    int64_t played = 0;
+    for (int64_t frame = 0; frame < frames; ++frame, played = frame) {
         try {
-            if (scenario) scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
+            if (recorder)
+                recorder->runDue(elapsed);
+            else if (scenario)
+                scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
         } catch (const engine::SceneError& e) {
             err << e.what() << '\n';
             return 3;
@@ -161,18 +177,26 @@ int HeadlessRunner::run(std::ostream& err) {
         const float step = 1.f / static_cast<float>(fixedRate.value_or(frameRateOf(world)));
         world.tick(step);
         elapsed += step;
+        if (recorder) recorder->endFrame(step);
+        if (options_.hashEvery && (frame + 1) % *options_.hashEvery == 0)
+            Log::message(hashLine(static_cast<uint64_t>(frame + 1), worldHash(world)));
         const bool quit = engine::Application::quitRequested();
         const bool last = quit || frame + 1 == frames;
         if (options_.dumpEvery && ((frame + 1) % *options_.dumpEvery == 0 || last))
             dumpLines.write(engine::dumpScene(world));
         if (quit) {
+            played = frame + 1;
             Log::message("[application] quit");
             break;
         }
     }
-    if (scenario && scenario->pendingCount() > 0)
-        Log::warning("scenario: " + std::to_string(scenario->pendingCount()) +
-                     " step(s) were not due within " + std::to_string(frames) + " frames and did not run");
+    // The last frame's hash too, as a replay prints it.
+    if (options_.hashEvery && played % *options_.hashEvery != 0)
+        Log::message(hashLine(static_cast<uint64_t>(played), worldHash(world)));
+    const size_t pending = recorder ? recorder->pendingSteps() : scenario ? scenario->pendingCount() : 0;
+    if (pending > 0)
+        Log::warning("scenario: " + std::to_string(pending) + " step(s) were not due within " +
+                     std::to_string(frames) + " frames and did not run");
 
     int code = 0;
     // The game saves its settings when it quits.
@@ -180,9 +204,11 @@ int HeadlessRunner::run(std::ostream& err) {
         err << "formshift: could not save the settings to " << store.path().string() << " (see the log)\n";
         code = 1;
     }
-    if (scenario && scenario->failedDumps() > 0) {
-        err << "formshift: " << scenario->failedDumps()
-            << " dump step(s) could not be written (see the log)\n";
+    const size_t failedDumps = recorder   ? recorder->failedDumps()
+                               : scenario ? static_cast<size_t>(scenario->failedDumps())
+                                          : 0;
+    if (failedDumps > 0) {
+        err << "formshift: " << failedDumps << " dump step(s) could not be written (see the log)\n";
         code = 1;
     }
     if (const std::string reason = traceFile.close(); !reason.empty()) {
@@ -197,6 +223,7 @@ int HeadlessRunner::run(std::ostream& err) {
                                   err)) {
         code = 1;
     }
+    if (recorder && !recorder->recording().write(options_.record, err)) code = 1;
     return code;
 }
 
