@@ -204,9 +204,11 @@ int HeadlessRunner::run(std::ostream& err) {
         err << "formshift: could not save the settings to " << store.path().string() << " (see the log)\n";
         code = 1;
     }
-    if (scenario && scenario->failedDumps() > 0) {
-        err << "formshift: " << scenario->failedDumps()
-            << " dump step(s) could not be written (see the log)\n";
+    const size_t failedDumps = recorder   ? recorder->failedDumps()
+                               : scenario ? static_cast<size_t>(scenario->failedDumps())
+                                          : 0;
+    if (failedDumps > 0) {
+        err << "formshift: " << failedDumps << " dump step(s) could not be written (see the log)\n";
         code = 1;
     }
     if (const std::string reason = traceFile.close(); !reason.empty()) {

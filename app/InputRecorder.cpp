@@ -43,6 +43,13 @@ size_t InputRecorder::pendingSteps() const {
         std::ranges::count_if(steps_, [](const PendingStep& s) { return s.scenario.pendingCount() > 0; }));
 }
 
+size_t InputRecorder::failedDumps() const {
+    size_t failed = 0;
+    for (const PendingStep& step : steps_)
+        failed += static_cast<size_t>(step.scenario.failedDumps());
+    return failed;
+}
+
 void InputRecorder::runNow(Json input) {
     input["frame"] = frame_;
     if (!applyPointerEvent(world_, input)) {

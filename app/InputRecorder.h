@@ -32,6 +32,8 @@ public:
     // Runs the scenario steps due at the start of the frame about to be played, as Scenario::runDue.
     void runDue(double elapsed);
     size_t pendingSteps() const;
+    // Dump steps of the scenario that could not write their file.
+    size_t failedDumps() const;
 
     // --- the window's devices ---
     void setAxis(std::string_view name, float value);

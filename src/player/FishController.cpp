@@ -38,7 +38,10 @@ void FishController::onPhysicsStep() {
 
 void FishController::onUpdate() {
     if (transform().position().y > waterLine) {
-        if (speedUp) stopClimbAtTheSurface();
+        if (speedUp)
+            stopClimbAtTheSurface();
+        else
+            stopRising();
         speedUp = false;
         UpButton->setActive(false);
         for (const auto& bubble : bubbles)
@@ -60,6 +63,10 @@ void FishController::stopClimbAtTheSurface() {
     engine::Vec3 position = transform().position();
     position.y = waterLine - surfaceDepth;
     transform().setPosition(position);
+    stopRising();
+}
+
+void FishController::stopRising() {
     engine::Vec3 velocity = body->velocity();
     velocity.y = std::min(velocity.y, 0.f);
     body->setVelocity(velocity);

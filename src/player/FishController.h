@@ -56,4 +56,7 @@ public:
 private:
     // A climb by the up button ends at the surface: the form goes back just under the line.
     void stopClimbAtTheSurface();
+    // Out of the water nothing lifts the form further: a beach's slope carries it up, but once the
+    // slope ends it does not sail on into the air.
+    void stopRising();
 };

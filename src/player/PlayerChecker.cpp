@@ -19,7 +19,9 @@ engine::Ref<engine::GameObject> PlayerChecker::ActiveGameObject() const {
 }
 
 void PlayerChecker::setArmed(bool armed) {
-    if (auto* volume = getComponent<engine::BoxCollider>()) volume->setEnabled(armed);
+    // The volume may be several boxes around the play area; they are armed together.
+    for (auto* volume : gameObject().getComponents<engine::BoxCollider>())
+        volume->setEnabled(armed);
     setEnabled(armed);
 }
 

@@ -238,12 +238,16 @@ TEST_F(FishControllerTest, AClimbThatBreaksTheSurfaceEndsJustBelowItUntilTheNext
     EXPECT_GT(body().velocity().y, 4.f) << "a fresh press climbs again";
 }
 
-TEST_F(FishControllerTest, RisingAboveTheLineWithoutTheButtonIsLeftToThePhysics) {
+TEST_F(FishControllerTest, LiftedAboveTheLineWithoutTheButtonItStopsRisingWhereItIs) {
     load(58.f);
     body().useGravity = false;
     world.tick(frame);
-    body().setVelocity({0.f, 5.f, 0.f}); // as a beach's slope lifts it
-    ASSERT_TRUE(runUntil([&] { return position().y > 60.5f; }));
+    body().setVelocity({2.f, 5.f, 0.f}); // as the top of a beach's slope throws it
+    ASSERT_TRUE(runUntil([&] { return position().y > 60.f; }));
+    runFrames(world, 30, frame);
+    EXPECT_GT(position().y, 60.f) << "not put back under: it came out over ground";
+    EXPECT_LT(position().y, 60.5f) << "and does not sail on into the air";
+    EXPECT_NEAR(body().velocity().x, 2.f, 0.1f) << "only the rise is taken away";
     EXPECT_FALSE(object("UpButton").activeSelf());
     EXPECT_FALSE(checkerArmed());
     EXPECT_EQ(fish().UpForce, 0.f);
