@@ -107,6 +107,7 @@ def world_objects():
     city += deck("world.deck.northwest", "NorthWest", 940, 1060, 1040, 1160)
     city += deck("world.deck.northeast", "NorthEast", 1072, 1160, 1040, 1160)
     city += deck("world.deck.bridge.north", "NorthBridge", 1060, 1072, 1094, 1102, color=DARK_WOOD, pillar_step=6)
+    city += deck("world.deck.bridge.south", "SouthBridge", 1060, 1072, 1058, 1066, color=DARK_WOOD, pillar_step=6)
     # Sloping beaches: where the fish swims up and the person can stand above the water again.
     city.append(slope("world.beach.south", "BeachSouth", 950, 990, 940, 880, DECK_TOP, 34))
     city.append(slope("world.beach.north", "BeachNorth", 960, 1000, 1160, 1220, DECK_TOP, 34))
@@ -115,10 +116,10 @@ def world_objects():
     city += building("world.building.warehouse", "Warehouse", 1080, 980, 20, 20, 20, [0.7, 0.3, 0.25, 1])
     city += building("world.building.tower", "Tower", 1120, 1100, 16, 16, 40, [0.6, 0.65, 0.7, 1])
     city += building("world.building.shed", "Shed", 970, 1120, 12, 12, 10, [0.4, 0.55, 0.35, 1])
-    city += building("world.building.market", "FishMarket", 962, 962, 24, 16, 12, [0.85, 0.75, 0.55, 1])
+    city += building("world.building.market", "FishMarket", 980, 955, 24, 16, 12, [0.85, 0.75, 0.55, 1])
     city += building("world.building.cranehouse", "CraneHouse", 1142, 988, 12, 12, 18, [0.9, 0.55, 0.15, 1])
     city += building("world.building.apartments", "Apartments", 952, 1148, 20, 16, 30, [0.75, 0.68, 0.62, 1])
-    city += building("world.building.townhall", "TownHall", 1030, 1072, 22, 22, 24, [0.65, 0.6, 0.75, 1])
+    city += building("world.building.townhall", "TownHall", 962, 1062, 22, 16, 24, [0.65, 0.6, 0.75, 1])
     city += building("world.building.lighthouse", "Lighthouse", 1150, 1150, 8, 8, 34, [0.95, 0.95, 0.92, 1])
     city += building("world.building.storehouse", "Storehouse", 955, 1025, 10, 14, 8, [0.5, 0.4, 0.55, 1])
     city.append(box("world.building.lighthouse.lamp", "LighthouseLamp", [1150, DECK_TOP + 36, 1150], [6, 4, 6],
@@ -183,35 +184,46 @@ def world_objects():
 
 
 def tutorial_place():
-    """Three training piers reaching south from the west quay, striped posts and floating buoys."""
+    """The basin as the training ground: striped kerbs along its edges, a short training pier reaching
+    into it from the east, orange buoys on the water and a striped sign on its north side."""
     parts = []
     yellow, black = [0.98, 0.82, 0.1, 1], [0.1, 0.1, 0.1, 1]
-    for i, (x, half, z_end) in enumerate(((1028, 3, 885), (1050, 5, 866), (1072, 3, 880))):
-        parts += deck(f"place.tut.pier{i}", f"TrainingPier{i}", x - half, x + half, z_end, 940,
-                      color=[0.7, 0.6, 0.45, 1], pillar_step=15)
-        for j, z in enumerate(range(z_end + 4, 940, 12)):
-            parts.append(box(f"place.tut.pier{i}.marker{j}", "Marker", [x + half - 0.4, DECK_TOP + 0.6, z],
-                             [0.4, 1.2, 0.4],
-                             yellow if j % 2 == 0 else black))
-    for i, (x, z) in enumerate(((1040, 850), (1060, 845), (1085, 858), (1018, 860), (1095, 885))):
-        parts.append(box(f"place.tut.buoy{i}", "Buoy", [x, 60.4, z], [1.6, 1.2, 1.6], [1, 0.35, 0.1, 1],
-                         solid=False))
-    parts.append(box("place.tut.sign", "TrainingSign", [1050, DECK_TOP + 4, 942], [14, 4, 0.4], yellow, solid=False))
-    parts.append(box("place.tut.sign.stripe", "TrainingSignStripe", [1050, DECK_TOP + 4, 941.7], [14, 1, 0.2], black,
+    n = 0
+    for (x0, x1, z) in ((1000, 1030, 1010.3), (1000, 1030, 1039.7)):
+        for i, x in enumerate(range(x0 + 1, x1, 2)):
+            parts.append(box(f"place.tut.kerb{n}", "Kerb", [x + 0.5, DECK_TOP + 0.15, z], [2, 0.3, 0.6],
+                             yellow if i % 2 == 0 else black, solid=False))
+            n += 1
+    for (x, z0, z1) in ((1000.3, 1010, 1040), (1029.7, 1010, 1040)):
+        for i, z in enumerate(range(z0 + 1, z1, 2)):
+            parts.append(box(f"place.tut.kerb{n}", "Kerb", [x, DECK_TOP + 0.15, z + 0.5], [0.6, 0.3, 2],
+                             yellow if i % 2 == 0 else black, solid=False))
+            n += 1
+    parts += deck("place.tut.pier", "TrainingPier", 1020, 1030, 1014, 1019, color=[0.7, 0.6, 0.45, 1], pillar_step=5)
+    for j, x in enumerate((1021, 1024, 1027)):
+        parts.append(box(f"place.tut.pier.marker{j}", "Marker", [x, DECK_TOP + 0.6, 1014.3], [0.4, 1.2, 0.4],
+                         yellow if j % 2 == 0 else black))
+    for i, (x, z) in enumerate(((1006, 1020), (1012, 1030), (1024, 1026), (1008, 1034), (1018, 1036))):
+        parts.append(box(f"place.tut.buoy{i}", "Buoy", [x, 60.4, z], [1.2, 1.0, 1.2], [1, 0.35, 0.1, 1], solid=False))
+    parts.append(box("place.tut.sign", "TrainingSign", [1015, DECK_TOP + 5, 1041.5], [16, 4, 0.4], yellow,
                      solid=False))
+    parts.append(box("place.tut.sign.stripe", "TrainingSignStripe", [1015, DECK_TOP + 5, 1041.2], [16, 1, 0.2],
+                     black, solid=False))
+    for i, x in enumerate((1008, 1022)):
+        parts.append(box(f"place.tut.sign.leg{i}", "SignLeg", [x, DECK_TOP + 1.5, 1041.5], [0.4, 3, 0.4],
+                         DARK_WOOD))
     return parts
 
 
 def harbour_place():
-    """The docks: container stacks and a crane on the north-west quarter, the ferry at the north edge."""
+    """The docks: container stacks and a gantry crane on the north-west quarter, the ferry moored at its
+    north edge where the story's ferry trigger stands."""
     parts = []
     colors = [[0.75, 0.15, 0.1, 1], [0.1, 0.35, 0.7, 1], [0.15, 0.55, 0.25, 1], [0.9, 0.6, 0.1, 1]]
     n = 0
-    # Two rows each side of the lane from the start point to the north bridge.
-    for row, z in enumerate((1080, 1087, 1109, 1116)):
-        for col, x in enumerate((985, 1000, 1015, 1030, 1045)):
-            if z < 1090 and x > 1010:
-                continue  # the town hall stands there
+    # A yard west of the lane the soldiers patrol, in front of the start point.
+    for row, z in enumerate((1128, 1135)):
+        for col, x in enumerate((985, 1000, 1015)):
             layers = 1 + (row + col) % 3
             for level in range(layers):
                 parts.append(box(f"place.harbour.container{n}", "Container",
@@ -219,27 +231,27 @@ def harbour_place():
                                  tag="Building", layer=BUILDING_LAYER))
                 n += 1
     crane = [0.95, 0.75, 0.1, 1]
-    parts.append(box("place.harbour.crane.leg0", "CraneLeg", [1040, DECK_TOP + 11, 1150], [1.5, 22, 1.5], crane))
-    parts.append(box("place.harbour.crane.leg1", "CraneLeg", [1055, DECK_TOP + 11, 1150], [1.5, 22, 1.5], crane))
-    parts.append(box("place.harbour.crane.beam", "CraneBeam", [1047.5, DECK_TOP + 22.5, 1162], [17, 1.5, 40], crane))
+    parts.append(box("place.harbour.crane.leg0", "CraneLeg", [1012, DECK_TOP + 11, 1152], [1.5, 22, 1.5], crane))
+    parts.append(box("place.harbour.crane.leg1", "CraneLeg", [1048, DECK_TOP + 11, 1152], [1.5, 22, 1.5], crane))
+    parts.append(box("place.harbour.crane.beam", "CraneBeam", [1030, DECK_TOP + 22.5, 1164], [37.5, 1.5, 26], crane))
     # The ferry moored at the north-east quarter, reached over a gangway.
     hull = [0.95, 0.95, 0.95, 1]
-    parts.append(box("place.harbour.ferry.hull", "FerryHull", [1022, 58.5, 1178], [44, 6, 14], hull,
+    parts.append(box("place.harbour.ferry.hull", "FerryHull", [1030, 58.5, 1181], [14, 6, 36], hull,
                      tag="Building", layer=BUILDING_LAYER))
-    parts.append(box("place.harbour.ferry.stripe", "FerryStripe", [1022, 60.6, 1170.9], [44, 1, 0.2],
+    parts.append(box("place.harbour.ferry.stripe", "FerryStripe", [1022.9, 60.6, 1181], [0.2, 1, 36],
                      [0.1, 0.3, 0.7, 1], solid=False))
-    parts.append(box("place.harbour.ferry.cabin", "FerryCabin", [1017, 64.5, 1178], [24, 6, 10], [0.85, 0.9, 0.95, 1],
+    parts.append(box("place.harbour.ferry.cabin", "FerryCabin", [1030, 64.5, 1186], [10, 6, 18], [0.85, 0.9, 0.95, 1],
                      tag="Building", layer=BUILDING_LAYER))
-    parts.append(box("place.harbour.ferry.funnel", "FerryFunnel", [1010, 69.5, 1178], [3, 4, 3], [0.8, 0.2, 0.1, 1],
+    parts.append(box("place.harbour.ferry.funnel", "FerryFunnel", [1030, 69.5, 1190], [3, 4, 3], [0.8, 0.2, 0.1, 1],
                      tag="Building", layer=BUILDING_LAYER))
-    parts += deck("place.harbour.gangway", "FerryGangway", 1018, 1022, 1160, 1171, color=DARK_WOOD, pillar_step=6)
+    parts += deck("place.harbour.gangway", "FerryGangway", 1028, 1032, 1160, 1163, color=DARK_WOOD, pillar_step=6)
     return parts
 
 
 def control_room_place():
     """A walled control room on the north-east quarter, its doorway facing the start point, a mast."""
     grey, glass = [0.42, 0.45, 0.5, 1], [0.3, 0.85, 0.95, 1]
-    cx, cz, sx, sz, h = 1100, 1075, 26, 22, 14
+    cx, cz, sx, sz, h = 1118, 1081, 20, 18, 12
     x0, x1, z0, z1 = cx - sx / 2, cx + sx / 2, cz - sz / 2, cz + sz / 2
     t = 1.0
     parts = []
@@ -257,13 +269,13 @@ def control_room_place():
     wall("place.control.wall.south.right", "WallSouthRight", [x1 - side / 2, y, z0 + t / 2], [side, h, t])
     wall("place.control.lintel", "Lintel", [cx, DECK_TOP + 4 + (h - 4) / 2, z0 + t / 2], [door, h - 4, t])
     wall("place.control.roof", "Roof", [cx, DECK_TOP + h + 0.5, cz], [sx, 1, sz])
-    parts.append(box("place.control.windows", "WindowBand", [cx, DECK_TOP + 10, z1 + 0.05], [sx - 2, 2.5, 0.2], glass,
+    parts.append(box("place.control.windows", "WindowBand", [cx, DECK_TOP + 8.5, z1 + 0.05], [sx - 2, 2.5, 0.2], glass,
                      solid=False))
-    parts.append(box("place.control.windows.south", "WindowBandSouth", [cx, DECK_TOP + 10, z0 - 0.05],
+    parts.append(box("place.control.windows.south", "WindowBandSouth", [cx, DECK_TOP + 8.5, z0 - 0.05],
                      [sx - 2, 2.5, 0.2], glass, solid=False))
-    parts.append(box("place.control.desk", "ControlDesk", [cx, DECK_TOP + 0.5, cz + 5], [14, 1, 2],
+    parts.append(box("place.control.desk", "ControlDesk", [cx, DECK_TOP + 0.5, cz + 6], [12, 1, 1.5],
                      [0.2, 0.22, 0.25, 1]))
-    parts.append(box("place.control.screens", "Screens", [cx, DECK_TOP + 2, cz + 6.2], [14, 2, 0.2], glass,
+    parts.append(box("place.control.screens", "Screens", [cx, DECK_TOP + 2, cz + 7.2], [12, 2, 0.2], glass,
                      solid=False))
     for i in range(5):
         color = [0.9, 0.1, 0.1, 1] if i % 2 == 0 else [0.95, 0.95, 0.95, 1]
@@ -278,25 +290,24 @@ def control_room_place():
 
 
 def ship_place():
-    """A freighter moored off the north-east quarter, its deck reached over a gangway."""
+    """A freighter moored along the south edge of the east quay, its deck flush with the quay."""
     hull, red, white = [0.15, 0.17, 0.2, 1], [0.6, 0.1, 0.08, 1], [0.92, 0.92, 0.9, 1]
-    parts = []
-    z = 1183  # the hull lies along the north edge of the north-east quarter, 10 m off it
-    parts.append(box("place.ship.hull", "ShipHull", [1090, 54, z], [110, 18, 26], hull, tag="Building",
-                     layer=BUILDING_LAYER))
-    parts.append(box("place.ship.waterline", "ShipWaterline", [1090, 59.5, z - 13.1], [110, 1.2, 0.2], red, solid=False))
-    parts.append(box("place.ship.bow", "ShipBow", [1150, 57, z], [10, 12, 18], hull, tag="Building",
-                     layer=BUILDING_LAYER))
-    parts.append(box("place.ship.bridge", "ShipBridge", [1128, 69, z], [16, 12, 22], white, tag="Building",
-                     layer=BUILDING_LAYER))
-    parts.append(box("place.ship.funnel", "ShipFunnel", [1112, 70, z], [5, 14, 5], red, tag="Building",
-                     layer=BUILDING_LAYER))
-    for i, x in enumerate((1045, 1062, 1079, 1096)):
-        parts.append(box(f"place.ship.hatch{i}", "CargoHatch", [x, 63.6, z], [12, 1.2, 16], red,
+    z, half = 924, 16  # hull z 908-940, touching the quay
+    parts = [
+        box("place.ship.hull", "ShipHull", [1090, 53, z], [110, 16, 2 * half], hull, tag="Building",
+            layer=BUILDING_LAYER),
+        box("place.ship.waterline", "ShipWaterline", [1090, 59.5, z - half - 0.1], [110, 1.2, 0.2], red, solid=False),
+        box("place.ship.bow", "ShipBow", [1037, 54, z], [6, 14, 20], hull, tag="Building", layer=BUILDING_LAYER),
+        box("place.ship.bridge", "ShipBridge", [1128, DECK_TOP + 6, z - 4], [16, 12, 20], white, tag="Building",
+            layer=BUILDING_LAYER),
+        box("place.ship.funnel", "ShipFunnel", [1112, DECK_TOP + 7, z - 6], [5, 14, 5], red, tag="Building",
+            layer=BUILDING_LAYER),
+        box("place.ship.mast", "ShipMast", [1048, DECK_TOP + 9, z - 6], [1, 18, 1], white, tag="Building",
+            layer=BUILDING_LAYER),
+    ]
+    for i, x in enumerate((1056, 1073, 1090)):
+        parts.append(box(f"place.ship.hatch{i}", "CargoHatch", [x, DECK_TOP + 0.6, z - 6], [12, 1.2, 12], red,
                          tag="Building", layer=BUILDING_LAYER))
-    parts.append(box("place.ship.mast", "ShipMast", [1040, 73, z], [1, 18, 1], white, tag="Building",
-                     layer=BUILDING_LAYER))
-    parts.append(slope("place.ship.gangway", "ShipGangway", 1078, 1082, z - 13, 1160, 63.0, DECK_TOP, color=DARK_WOOD))
     return parts
 
 

@@ -52,7 +52,7 @@ TEST_F(LevelSceneTest, SetUpSwitchesOnOnlyTheChosenLevelPlacesTheHeroAndBuildsOn
     const Transform& hero = object("Hero").transform();
     const Transform& start = object("StartPoints/StartPoint2").transform();
     EXPECT_EQ(hero.position(), start.position());
-    EXPECT_EQ(hero.rotation(), start.rotation()) << "every start faces its level's place";
+    EXPECT_NEAR(hero.eulerAngles().y, 180.f, 1e-3f);
 
     std::vector<std::string> names;
     for (const auto& entry : manager().list) {
