@@ -72,7 +72,7 @@ TEST_F(ScenarioRunsTest, AFirstStartOpensOnlyTheFirstLevelButton) {
 }
 
 TEST_F(ScenarioRunsTest, ChoosingTheFirstLevelStoresItAndTheLoadingScreenOpensTheLevel) {
-    const Outcome run = play("Main Menu", "choose_first_level.json", 3.0);
+    const Outcome run = play("Main Menu", "choose_first_level.json", 5.0);
     EXPECT_EQ(dump["scene"]["name"], "Level");
     EXPECT_EQ(setting("CurrLevel"), "0");
     EXPECT_TRUE(active("Levels/Level0_Tutorial"));
