@@ -69,9 +69,9 @@ protected:
     void walkInto(const std::string& volume) {
         GameObject& person = at("Hero/ThirdPersonController");
         person.getComponent<RigidBody>()->setVelocity(Vec3(0.f));
-        // Feet on the deck inside the volume, where the enemies can still find the hero.
+        // Feet at the bottom of the volume, on the deck it stands on.
         Vec3 inside = at(volume).transform().position();
-        inside.y = std::min(inside.y, deckHeight);
+        inside.y -= at(volume).getComponent<BoxCollider>()->size.y * 0.5f - 0.2f;
         person.transform().setPosition(inside);
         runFrames(world, 3, frame);
     }
@@ -213,7 +213,7 @@ TEST_F(LevelStoryTest, TheHarbourEndsWithTheFerryBlastSeenThroughTheCutsceneCame
 TEST_F(LevelStoryTest, TheControlRoomOpensOnceItsGuardFallsAndTheExitEndsTheLevelOnceTheLastEnemyIsGone) {
     loadLevel(2);
     runFrames(world, 45, frame); // past the level's phrase offset, before its opening
-    auto& room = *at("Levels/Level2_ControlRoom/ControlRoom").getComponent<BoxCollider>();
+    auto& room = *at("Levels/Level2_ControlRoom/ControlRoomDoor").getComponent<BoxCollider>();
     EXPECT_FALSE(room.isTrigger);
     walkInto("Levels/Level2_ControlRoom/ExitTrigger");
     EXPECT_FALSE(levelComplete()) << "the last enemy still stands";
@@ -226,7 +226,7 @@ TEST_F(LevelStoryTest, TheControlRoomOpensOnceItsGuardFallsAndTheExitEndsTheLeve
     EXPECT_TRUE(log.contains("control.guard")) << "the guard fell before the opening, whose phrase it takes";
     readDialogue();
 
-    walkInto("Levels/Level2_ControlRoom/ControlRoom");
+    walkInto("Levels/Level2_ControlRoom/ControlRoomDoor");
     EXPECT_FALSE(room.isTrigger);
     EXPECT_FALSE(at("Levels/Level2_ControlRoom/AlarmLight").activeSelf());
     EXPECT_TRUE(boxOpen());
