@@ -1,4 +1,5 @@
 #include "camera/PlayerCamera.h"
+#include "combat/Health.h"
 #include "platform/cutscene/CutsceneCameraDriver.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr float frame = 1.f / 30.f;
 constexpr const char* box = "Canvas/DialogueBox";
+constexpr float deckHeight = 61.2f;
 constexpr const char* page = "Canvas/DialogueBox/Panel/Page";
 constexpr const char* continueButton = "Canvas/DialogueBox/Panel/ContinueButton";
 
@@ -38,6 +40,8 @@ protected:
     void loadLevel(int level) {
         world.settings().setInt("CurrLevel", level);
         world.scenes().loadNow(1);
+        // The level's enemies fire at the hero; these runs follow the story, not the fight.
+        at("Hero").getComponent<Health>()->canDie = false;
     }
     GameObject& at(const std::string& path) { return objectAt(world, path); }
     DialogueManager& manager() { return *at(box).getComponent<DialogueManager>(); }
@@ -61,17 +65,18 @@ protected:
         ASSERT_TRUE(runUntil([&] { return !manager().isTyping(); }));
     }
 
-    // Puts the person (gravity off, so it stays where it is put) into a volume for a few frames.
+    // Puts the person into a volume, standing on the deck, for a few frames.
     void walkInto(const std::string& volume) {
         GameObject& person = at("Hero/ThirdPersonController");
-        RigidBody& body = *person.getComponent<RigidBody>();
-        body.useGravity = false;
-        body.setVelocity(Vec3(0.f));
-        person.transform().setPosition(at(volume).transform().position());
+        person.getComponent<RigidBody>()->setVelocity(Vec3(0.f));
+        // Feet at the bottom of the volume, on the deck it stands on.
+        Vec3 inside = at(volume).transform().position();
+        inside.y -= at(volume).getComponent<BoxCollider>()->size.y * 0.5f - 0.2f;
+        person.transform().setPosition(inside);
         runFrames(world, 3, frame);
     }
     void walkAway() {
-        at("Hero/ThirdPersonController").transform().setPosition(Vec3(1000.f, 62.f, 1000.f));
+        at("Hero/ThirdPersonController").transform().setPosition(Vec3(1000.f, deckHeight, 1000.f));
         runFrames(world, 3, frame);
     }
     void kill(const std::string& enemy) {
@@ -208,27 +213,27 @@ TEST_F(LevelStoryTest, TheHarbourEndsWithTheFerryBlastSeenThroughTheCutsceneCame
 TEST_F(LevelStoryTest, TheControlRoomOpensOnceItsGuardFallsAndTheExitEndsTheLevelOnceTheLastEnemyIsGone) {
     loadLevel(2);
     runFrames(world, 45, frame); // past the level's phrase offset, before its opening
-    auto& room = *at("Levels/Level2_ControlRoom/ControlRoom").getComponent<BoxCollider>();
+    auto& room = *at("Levels/Level2_ControlRoom/ControlRoomDoor").getComponent<BoxCollider>();
     EXPECT_FALSE(room.isTrigger);
     walkInto("Levels/Level2_ControlRoom/ExitTrigger");
     EXPECT_FALSE(levelComplete()) << "the last enemy still stands";
     walkAway();
 
-    kill("Levels/Level2_ControlRoom/1");
+    kill("Levels/Level2_ControlRoom/5"); // the gunner that guards the room
     runFrames(world, 2, frame);
     EXPECT_TRUE(room.isTrigger);
     EXPECT_TRUE(boxOpen());
     EXPECT_TRUE(log.contains("control.guard")) << "the guard fell before the opening, whose phrase it takes";
     readDialogue();
 
-    walkInto("Levels/Level2_ControlRoom/ControlRoom");
+    walkInto("Levels/Level2_ControlRoom/ControlRoomDoor");
     EXPECT_FALSE(room.isTrigger);
     EXPECT_FALSE(at("Levels/Level2_ControlRoom/AlarmLight").activeSelf());
     EXPECT_TRUE(boxOpen());
     readDialogue();
     walkAway();
 
-    kill("Levels/Level2_ControlRoom/0");
+    kill("Levels/Level2_ControlRoom/1"); // the flyer that falls last
     walkInto("Levels/Level2_ControlRoom/ExitTrigger");
     EXPECT_TRUE(levelComplete());
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
