@@ -83,7 +83,7 @@ TEST_P(HeroKillsTest, HeldFireKillsTheLockedEnemyAndItsEntryHides) {
     ASSERT_EQ(finder.CurrentTarget.get(), &enemy);
 
     play(std::string(R"([{"frame": 0, )") + GetParam().press + "}]", 1.0);
-    EXPECT_LT(health.currentHealth, 100.f);
+    EXPECT_LT(health.currentHealth, health.startingHealth);
     EXPECT_GT(health.currentHealth, 0.f);
     EXPECT_LT(bar.getComponent<Image>()->fillAmount, 1.f);
     play("[]", 2.0);
@@ -117,7 +117,7 @@ TEST_F(HeroGunsTest, WithNoLockTheGunsShootStraightAhead) {
     play(R"([{"frame": 0, "pressButton": "Fire"}])", 1.0);
     EXPECT_EQ(objectAt(world, "Hero/Player").getComponent<combat::testing>()->CurrentTarget.get(), nullptr);
     EXPECT_GT(objectAt(world, "Hero/ThirdPersonController/Gun").getComponent<Weapon>()->shotsFired(), 3);
-    EXPECT_EQ(enemy.getComponent<Health>()->currentHealth, 100.f);
+    EXPECT_EQ(enemy.getComponent<Health>()->currentHealth, enemy.getComponent<Health>()->startingHealth);
 }
 
 TEST_F(HeroGunsTest, TheScrollWheelCyclesTheHerosThreeGunsBothWays) {
