@@ -260,6 +260,24 @@ def gunner_with_walk(level, key, index, position, a, b, rotation=None, **tune):
     return gunner(pid, str(index), position, rotation, ("#" + pid + ".wp1", "#" + pid + ".wp2"), **tune), points
 
 
+def keep_id(e, scene_id):
+    """The story's scripts name these enemies by the ids the level's first enemies had."""
+    old = "#" + e["id"]
+
+    def renamed(value):
+        if isinstance(value, str) and (value == old or value.startswith(old + ":")):
+            return "#" + str(scene_id) + value[len(old):]
+        if isinstance(value, list):
+            return [renamed(v) for v in value]
+        if isinstance(value, dict):
+            return {k: renamed(v) for k, v in value.items()}
+        return value
+
+    e = renamed(e)
+    e["id"] = scene_id
+    return e
+
+
 def tutorial():
     # Gentle numbers: the player is still learning the forms.
     weak = {"rate": 1.5, "damage": 1, "range": 45, "spread": 5}
@@ -268,7 +286,7 @@ def tutorial():
     flyer_ = named(roamer, "tut", "flyer", 2, (1040, 100, 1000), None, "air", PlayerDetectionDistance=80)
     for e, hp in ((turret_, 60), (walker_, 40), (flyer_, 40)):
         soften(e, weak, hp)
-    return [turret_, walker_, flyer_]
+    return [keep_id(turret_, 100), keep_id(walker_, 101), keep_id(flyer_, 102)]
 
 
 def harbour():
@@ -287,14 +305,15 @@ def harbour():
 def control_room():
     north = {"XMinRange": 960, "XMaxRange": 1140, "ZMinRange": 1048, "ZMaxRange": 1142}
     south = {"XMinRange": 960, "XMaxRange": 1140, "ZMinRange": 956, "ZMaxRange": 1004}
-    return [named(roamer, "control", "flyer1", 0, (1010, 100, 1010), None, "air"),
-            named(roamer, "control", "flyer2", 1, (1020, 100, 1095), None, "air"),
+    return [keep_id(named(roamer, "control", "flyer1", 0, (1010, 100, 1010), None, "air"), 120),
+            # The control room's guard: the room opens once it falls.
+            keep_id(named(roamer, "control", "guard", 1, (1108, 61.8, 1072), (0, 200, 0), "still"), 121),
             named(roamer, "control", "roamer1", 2, (1060, 62, 1100), None, "ground", **north),
             named(roamer, "control", "roamer2", 3, (1060, 62, 975), None, "ground", **south),
             named(roamer, "control", "gunner1", 4, (1040, 61.8, 1025), (0, 90, 0), "still"),
-            named(roamer, "control", "gunner2", 5, (1000, 61.8, 1060), (0, 180, 0), "still"),
-            named(turret, "control", "seaTurret1", 6, (1015, 30, 1025), None, kind="underwater", lookRadius=25),
-            named(turret, "control", "seaTurret2", 7, (1080, 30, 1170), None, kind="underwater", lookRadius=25)]
+            named(turret, "control", "seaTurret1", 5, (1015, 30, 1025), None, kind="underwater", lookRadius=25),
+            named(turret, "control", "seaTurret2", 6, (1080, 30, 1170), None, kind="underwater", lookRadius=25),
+            named(roamer, "control", "flyer2", 7, (1020, 100, 1095), None, "air")]
 
 
 def ship():

@@ -15,6 +15,7 @@ constexpr float forwardImpulse = 32.f;
 constexpr float upwardImpulse = 8.f;
 constexpr float destroyDelay = 0.5f;
 constexpr float spentShellGrace = 1.f;
+constexpr float chaseReach = 4.f;
 } // namespace
 
 void EnemyAI::onCreate() {
@@ -72,7 +73,11 @@ void EnemyAI::SearchWalkPoint() {
 }
 
 void EnemyAI::ChasePlayer() {
-    if (agent) agent->setDestination(player->transform().position());
+    if (!agent) return;
+    // The player's object floats above the form in play: the soldier runs to the ground under it. A
+    // player the mesh cannot reach (a bee high up, a roof) leaves the soldier on its last course.
+    if (const auto ground = engine::NavMesh::samplePosition(player->transform().position(), chaseReach))
+        agent->setDestination(*ground);
 }
 
 void EnemyAI::AttackPlayer() {

@@ -3,6 +3,7 @@
 #include "platform/animation/ClipAnimation.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/cutscene/SignalReceiver.h"
 #include "platform/weapon/Weapon.h"
 #include "player/PlayerController.h"
 
@@ -10,8 +11,6 @@ namespace {
 constexpr float backAndForthSeconds = 7.f;
 constexpr float waypointReach = 10.f;
 constexpr size_t stoneChildren = 3;
-// The cut-scene receiver on child 0 that hands the gunner over when its scene is done.
-constexpr const char* signalReceiverClass = "SignalReceiver";
 } // namespace
 
 void EnemyContoller::onStart() {
@@ -111,9 +110,7 @@ void EnemyContoller::enemyfireFalse() {
 void EnemyContoller::EnableEnemyAI() {
     setEnabled(true);
     if (gameObject().childCount() == 0) return;
-    const engine::ClassInfo* receiverType = engine::ClassRegistry::find(signalReceiverClass);
-    if (!receiverType) return;
-    if (auto* receiver = dynamic_cast<engine::Behaviour*>(gameObject().child(0).getComponent(*receiverType)))
+    if (auto* receiver = gameObject().child(0).getComponent<engine::SignalReceiver>())
         receiver->setEnabled(false);
 }
 

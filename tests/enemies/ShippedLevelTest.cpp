@@ -186,7 +186,7 @@ TEST_F(ShippedLevelTest, FlyersAndRoamersRoamFarCloseInAndFireNearWhileTheStillG
     placeHero({1100.f, 61.f, 1140.f}); // far from every one of them
     run(3.f);
     EXPECT_GT(glm::distance(enemy("0").transform().position(), flyerFrom), 5.f) << "the flyer roams";
-    for (const char* far : {"0", "1"}) {
+    for (const char* far : {"0", "7"}) {
         const Vec3 p = enemy(far).transform().position();
         EXPECT_NEAR(p.y, 100.f, 15.f) << far << " roams near its height";
     }
@@ -217,14 +217,14 @@ TEST_F(ShippedLevelTest, FlyersAndRoamersRoamFarCloseInAndFireNearWhileTheStillG
 
 TEST_F(ShippedLevelTest, UnderwaterTurretEngagesTheFishNearItOnly) {
     start(2);
-    const Vec3 at = enemy("6").transform().position();
+    const Vec3 at = enemy("5").transform().position();
     placeHero({at.x, 45.f, at.z - 40.f});
     run(0.5f);
-    EXPECT_FALSE(gunOf("6").fireRequest);
+    EXPECT_FALSE(gunOf("5").fireRequest);
     placeHero({at.x, 45.f, at.z - 15.f});
     run(0.5f);
-    EXPECT_TRUE(gunOf("6").fireRequest);
-    EXPECT_EQ(enemy("6").getComponent<Animator>(), nullptr) << "only robot turrets carry a pose";
+    EXPECT_TRUE(gunOf("5").fireRequest);
+    EXPECT_EQ(enemy("5").getComponent<Animator>(), nullptr) << "only robot turrets carry a pose";
 }
 
 TEST_F(ShippedLevelTest, SeaFloorWalkerRoamsTheFloorAndFiresAtTheHeroNearIt) {
