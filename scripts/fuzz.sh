@@ -48,11 +48,14 @@ for target in "${targets[@]}"; do
     log="build/fuzz/$target.log"
     rm -f "$log" fuzz-"$target"-*.log
     # -rss_limit_mb: a reader that keeps what a huge input asks for fails here, as a leak would.
+    parallel=()
+    # Several jobs share the corpus; each writes its own fuzz-N.log, gathered below.
+    [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
     set +e
     ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
         "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -dict=fuzz/json.dict -artifact_prefix="$crashes/" -print_final_stats=1 \
-        -jobs="$jobs" -workers="$jobs" "$corpus" >"$log" 2>&1
+        "${parallel[@]}" "$corpus" >"$log" 2>&1
     code=$?
     set -e
     if [ "$jobs" -gt 1 ]; then cat fuzz-*.log >>"$log" 2>/dev/null || true; rm -f fuzz-*.log; fi

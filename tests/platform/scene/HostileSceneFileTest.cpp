@@ -4,6 +4,7 @@
 #include "platform/adnet/AdSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
+#include "platform/physics/LayerMask.h"
 #include "platform/scene/AsyncLoad.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneError.h"
@@ -28,6 +29,7 @@ class Copier : public Behaviour {
 public:
     Prefab copyOnStart;
     int count = 0;
+    LayerMask mask;
     std::function<void()> onUpdateAction;
     void onStart() override {
         if (copyOnStart) copyOnStart.instantiate();
@@ -38,6 +40,7 @@ public:
     static void reflect(ClassBuilder<Copier>& c) {
         c.field("copyOnStart", &Copier::copyOnStart);
         c.field("count", &Copier::count);
+        c.field("mask", &Copier::mask);
     }
 };
 
@@ -139,13 +142,17 @@ TEST_F(HostileSceneFileTest, NumbersAndTypesAreCheckedWhereTheyAreRead) {
          "at /objects/0/components/0/count: expected an integer from -2147483648 to 2147483647"},
         {R"({"objects": [{"components": [{"type": "Copier", "count": -2147483649}]}]})",
          "at /objects/0/components/0/count: expected an integer from"},
+        {R"({"objects": [{"components": [{"type": "Copier", "mask": 4294967304}]}]})",
+         "at /objects/0/components/0/mask: expected a layer mask of 32 bits"},
+        {R"({"objects": [{"components": [{"type": "Copier", "mask": [1, 4294967304]}]}]})",
+         "at /objects/0/components/0/mask/1: expected a layer name or a layer number 0 to 31"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_THAT(refusalOf(c.json), StartsWith(c.expected));
     }
     EXPECT_EQ(refusalOf(R"({"objects": [{"id": 9223372036854775807, "layer": 31,
-                          "components": [{"type": "Copier", "count": -2147483648}]}]})"),
+                          "components": [{"type": "Copier", "count": -2147483648, "mask": -1}]}]})"),
               "accepted");
 }
 
