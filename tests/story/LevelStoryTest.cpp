@@ -219,7 +219,7 @@ TEST_F(LevelStoryTest, TheControlRoomOpensOnceItsGuardFallsAndTheExitEndsTheLeve
     EXPECT_FALSE(levelComplete()) << "the last enemy still stands";
     walkAway();
 
-    kill("Levels/Level2_ControlRoom/5"); // the gunner that guards the room
+    kill("Levels/Level2_ControlRoom/1"); // the gunner that guards the room
     runFrames(world, 2, frame);
     EXPECT_TRUE(room.isTrigger);
     EXPECT_TRUE(boxOpen());
@@ -233,7 +233,7 @@ TEST_F(LevelStoryTest, TheControlRoomOpensOnceItsGuardFallsAndTheExitEndsTheLeve
     readDialogue();
     walkAway();
 
-    kill("Levels/Level2_ControlRoom/1"); // the flyer that falls last
+    kill("Levels/Level2_ControlRoom/7"); // the flyer that falls last
     walkInto("Levels/Level2_ControlRoom/ExitTrigger");
     EXPECT_TRUE(levelComplete());
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
