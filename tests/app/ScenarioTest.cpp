@@ -199,7 +199,7 @@ TEST(ScenarioTest, MalformedStepsAreRefusedNamingWhereAndWhy) {
          "expected \"Path/To/Object:Class.field\", got \"A:Recorder.label.x\""},
         {R"([{"time": 0, "setField": "A:Nope.label", "value": 1}])", "/0/setField", "unknown class \"Nope\""},
         {R"([{"time": 0, "setField": "A:Recorder.nope", "value": 1}])", "/0/setField",
-         "Recorder has no field \"nope\" (fields: label, other, partner, count, copyOnStart)"},
+         "Recorder has no field \"nope\" (fields: label, other, partner)"},
         {R"([{"time": 0, "setField": "A:Recorder.label"}])", "/0", "this step needs \"value\""},
         {R"([{"time": 0, "setPosition": "A", "value": [1, 2]}])", "/0/value",
          "expected an array of 3 numbers, got array"},
