@@ -210,6 +210,12 @@ glm::vec3 skyColour(std::string name) {
 Renderer::Renderer() {
     meshProgram_ = link(meshVertex, meshFragment, problem_);
     if (!meshProgram_) return;
+    // Looked up once: the names are the shader's own.
+    static constexpr const char* uniformNames[] = {"uViewProj", "uLightDir", "uAmbient",    "uEye",
+                                                   "uFog",      "uFogColor", "uFogDensity", "uModel",
+                                                   "uNormal",   "uColor"};
+    for (size_t i = 0; i < uniforms_.size(); ++i)
+        uniforms_[i] = glGetUniformLocation(meshProgram_, uniformNames[i]);
     interface_ = std::make_unique<InterfaceRenderer>();
     if (!interface_->ready()) {
         problem_ += "the interface's shaders do not build";
@@ -282,21 +288,20 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(meshProgram_);
-    glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE,
-                       glm::value_ptr(viewProj));
+    glUniformMatrix4fv(uniforms_.at(Uniform::ViewProj), 1, GL_FALSE, glm::value_ptr(viewProj));
     const glm::vec3 sun = glm::normalize(glm::vec3(0.35f, -1.f, 0.45f));
-    glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(sun));
-    glUniform3f(glGetUniformLocation(meshProgram_, "uAmbient"), look.ambientLight.r, look.ambientLight.g,
+    glUniform3fv(uniforms_.at(Uniform::LightDir), 1, glm::value_ptr(sun));
+    glUniform3f(uniforms_.at(Uniform::Ambient), look.ambientLight.r, look.ambientLight.g,
                 look.ambientLight.b);
     const glm::vec3 eyePosition = eye.position();
-    glUniform3fv(glGetUniformLocation(meshProgram_, "uEye"), 1, glm::value_ptr(eyePosition));
-    glUniform1i(glGetUniformLocation(meshProgram_, "uFog"), look.fog ? 1 : 0);
-    glUniform3f(glGetUniformLocation(meshProgram_, "uFogColor"), look.fogColor.r, look.fogColor.g,
-                look.fogColor.b);
-    glUniform1f(glGetUniformLocation(meshProgram_, "uFogDensity"), look.fogDensity);
-    const GLint modelAt = glGetUniformLocation(meshProgram_, "uModel");
-    const GLint normalAt = glGetUniformLocation(meshProgram_, "uNormal");
-    const GLint colorAt = glGetUniformLocation(meshProgram_, "uColor");
+    glUniform3fv(uniforms_.at(Uniform::Eye), 1, glm::value_ptr(eyePosition));
+    glUniform1i(uniforms_.at(Uniform::Fog), look.fog ? 1 : 0);
+    glUniform3f(uniforms_.at(Uniform::FogColor), look.fogColor.r, look.fogColor.g, look.fogColor.b);
+    glUniform1f(uniforms_.at(Uniform::FogDensity), look.fogDensity);
+    const GLint modelAt = uniforms_.at(Uniform::Model);
+    const GLint normalAt = uniforms_.at(Uniform::Normal);
+    const GLint colorAt = uniforms_.at(Uniform::Color);
+    drawCalls_ = 0;
 
     auto visit = [&](auto& self, engine::GameObject& object, const glm::mat4& parent) -> void {
         if (!object.activeSelf()) return;
@@ -320,6 +325,7 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
             const Mesh& mesh = meshes_[static_cast<size_t>(renderer->mesh)];
             glBindVertexArray(mesh.vao);
             glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+            ++drawCalls_;
         }
         for (const auto& child : object.children())
             self(self, *child, here);

@@ -32,6 +32,8 @@ public:
     // `drawable` is the back buffer's size in pixels.
     void draw(engine::World& world, int drawableWidth, int drawableHeight);
     InterfaceRenderer& interface() { return *interface_; }
+    // The draw calls of the last frame: the scene's and the interface's.
+    int drawCalls() const { return drawCalls_ + interface_->drawCalls(); }
 
 private:
     struct Mesh {
@@ -46,6 +48,23 @@ private:
     unsigned meshProgram_ = 0;
     std::array<Mesh, 7> meshes_{};
     std::unique_ptr<InterfaceRenderer> interface_;
+    struct Uniform {
+        enum : size_t {
+            ViewProj,
+            LightDir,
+            Ambient,
+            Eye,
+            Fog,
+            FogColor,
+            FogDensity,
+            Model,
+            Normal,
+            Color,
+            Count
+        };
+    };
+    std::array<int, Uniform::Count> uniforms_{};
+    int drawCalls_ = 0;
 };
 
 } // namespace app

@@ -1,0 +1,122 @@
+// What drawing costs: one frame of the busiest level in the window (the simulation's tick, the
+// scene and the interface drawn with OpenGL and finished) against the same level's headless tick,
+// both in the same run. The summary prints the ratio and the draw calls of a windowed frame.
+// Without a display it draws offscreen (SDL_VIDEODRIVER=offscreen).
+
+#include "../app/window/Renderer.h"
+#include "RatioReporter.h"
+#include "platform/core/World.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/UiSystem.h"
+
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr int levelScene = 1;
+constexpr int levels = 4;
+constexpr int width = 1920, height = 1080;
+constexpr float step = 1.f / 30.f;
+int drawCalls = 0;
+
+std::unique_ptr<engine::World> levelWorld(int level) {
+    auto world = std::make_unique<engine::World>();
+    world->settings().setInt("CurrLevel", level);
+    world->scenes().setDataRoot(FORMSHIFT_SOURCE_DIR);
+    world->system<engine::UiSystem>().setScreenSize({width, height});
+    world->scenes().loadNow(levelScene);
+    world->tick(step);
+    return world;
+}
+
+size_t drawnObjects(engine::World& world) {
+    size_t count = 0;
+    world.forEachObject([&](engine::GameObject& object) {
+        if (object.activeInHierarchy()) count += object.getComponents<engine::MeshRenderer>().size();
+    });
+    return count;
+}
+
+// The level with the most models in view of the game: the busiest to draw.
+int busiestLevel() {
+    static const int busiest = [] {
+        int best = 0;
+        size_t most = 0;
+        for (int level = 0; level < levels; ++level)
+            if (const size_t drawn = drawnObjects(*levelWorld(level)); drawn > most) {
+                most = drawn;
+                best = level;
+            }
+        return best;
+    }();
+    return busiest;
+}
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    Window() {
+        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+    }
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+void HeadlessFrame(benchmark::State& state) {
+    auto world = levelWorld(busiestLevel());
+    for (auto _ : state)
+        world->tick(step);
+    state.counters["level"] = busiestLevel() + 1;
+}
+BENCHMARK(HeadlessFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void WindowedFrame(benchmark::State& state) {
+    static Window window;
+    if (!window.context) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    engine::Font::useFile(std::string(FORMSHIFT_SOURCE_DIR) + "/assets/fonts/DejaVuSans.ttf");
+    static app::Renderer renderer;
+    auto world = levelWorld(busiestLevel());
+    for (auto _ : state) {
+        world->tick(step);
+        renderer.draw(*world, width, height);
+        // The frame is done when the GPU (here Mesa's software rasteriser) has drawn it.
+        glFinish();
+    }
+    drawCalls = renderer.drawCalls();
+    state.counters["draw calls"] = drawCalls;
+    state.counters["objects"] = static_cast<double>(drawnObjects(*world));
+}
+BENCHMARK(WindowedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return runWithRatios(argc, argv, 1e3, [](const RatioReporter& ratios, std::ostream& out) {
+        ratios.printRatio(out, "level " + std::to_string(busiestLevel() + 1) + " frame: ", "WindowedFrame",
+                          "HeadlessFrame", "ms", "headless");
+        out << "  draw calls per windowed frame: " << drawCalls << '\n';
+    });
+}
