@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, only those that are missing.
+#   scripts/install-deps.sh [EXTRA-PACKAGE...]   (extra packages are installed the same way)
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
     libbullet-dev librecast-dev
     libsdl2-dev libsdl2-mixer-dev libstb-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
+    "$@"
 )
 
 missing=()
