@@ -107,7 +107,10 @@ TEST_F(ShippedLevelTest, GunnerWalksItsWaypointsAndFiresOnlyBetweenItsClipEvents
     // The hero comes within the look radius: the gunner stops, faces it and plays "fire", whose
     // events switch the gun on at 0.3 s and off at 0.9 s of each 1.2 s pass.
     const Vec3 at = enemy("2").transform().position();
-    placeHero({at.x, 61.f, at.z - 15.f});
+    // Along its own walk, towards the middle of it: deck under the hero's feet.
+    const Vec3 middle =
+        (gunner.walkPoint1->transform().position() + gunner.walkPoint2->transform().position()) * 0.5f;
+    placeHero({at.x + (middle.x > at.x ? 15.f : -15.f), 61.f, at.z});
     EXPECT_TRUE(gunner.agent->isStopped);
     EXPECT_EQ(clips.playingClip(), "fire");
     int onFrames = 0, offFrames = 0;
@@ -128,8 +131,9 @@ TEST_F(ShippedLevelTest, GunnerWalksItsWaypointsAndFiresOnlyBetweenItsClipEvents
     EXPECT_LT(heroHealth().currentHealth, 100.f);
 
     // Leaving the radius stops the fire in the same frame, also in the middle of the clip.
-    while (!gun.fireRequest)
+    for (int i = 0; i < 300 && !gun.fireRequest; ++i)
         world.tick(frame);
+    ASSERT_TRUE(gun.fireRequest) << "the fire clip switches the gun on again within 5 s";
     placeHero({at.x, 61.f, at.z - 60.f});
     EXPECT_FALSE(gun.fireRequest);
     EXPECT_FALSE(gunner.agent->isStopped);
