@@ -159,13 +159,18 @@ void EnemyAI2::aimFromTheGround(bool rayHit, const engine::RaycastHit& hit) {
     }
 }
 
+// Near, on the ground or standing still: what is straight ahead decides whether to fire.
+void EnemyAI2::engageFromTheGround() {
+    engine::RaycastHit hit;
+    const bool rayHit = engine::Physics::raycast(transform().position(), transform().forward(), hit,
+                                                 ObstacleAvoidanceDistance);
+    aimFromTheGround(rayHit, hit);
+    found = false;
+}
+
 void EnemyAI2::updateGrounded(float distance, float near, float far) {
     if (distance < near) {
-        engine::RaycastHit hit;
-        const bool rayHit = engine::Physics::raycast(transform().position(), transform().forward(), hit,
-                                                     ObstacleAvoidanceDistance);
-        aimFromTheGround(rayHit, hit);
-        found = false;
+        engageFromTheGround();
     } else if (distance < far) {
         setFire(false);
         stopAllRoutines();
@@ -179,11 +184,7 @@ void EnemyAI2::updateGrounded(float distance, float near, float far) {
 
 void EnemyAI2::updateStill(float distance, float near, float far) {
     if (distance < near) {
-        engine::RaycastHit hit;
-        const bool rayHit = engine::Physics::raycast(transform().position(), transform().forward(), hit,
-                                                     ObstacleAvoidanceDistance);
-        aimFromTheGround(rayHit, hit);
-        found = false;
+        engageFromTheGround();
     } else if (distance < far) {
         setFire(false);
         stopAllRoutines();

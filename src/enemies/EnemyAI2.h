@@ -51,6 +51,7 @@ private:
     void updateStill(float distance, float near, float far);
     // The near band of the ground roamer and the stationary gunner: aim through the sighting point.
     void aimFromTheGround(bool rayHit, const engine::RaycastHit& hit);
+    void engageFromTheGround();
     void setFire(bool on);
     void moveForward();
 };

@@ -10,19 +10,6 @@ void fail(const std::string& reason, const std::string& path) {
     throw FieldError(reason, path);
 }
 
-std::string pointerToken(std::string_view key) {
-    std::string token;
-    for (char c : key) {
-        if (c == '~')
-            token += "~0";
-        else if (c == '/')
-            token += "~1";
-        else
-            token += c;
-    }
-    return token;
-}
-
 void expectObject(const Json& value, std::initializer_list<std::string_view> keys, const char* what) {
     if (!value.is_object()) throwFieldType(value, what);
     for (const auto& [key, member] : value.items())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/ClassInfo.h"
+#include "platform/core/FieldCodec.h"
 
 #include <functional>
 #include <initializer_list>
@@ -12,9 +13,6 @@
 namespace engine::reading {
 
 [[noreturn]] void fail(const std::string& reason, const std::string& path = {});
-
-// A JSON pointer token: "~" and "/" escaped.
-std::string pointerToken(std::string_view key);
 
 // Runs `read`; a FieldError from it gets "/token" put in front of its path.
 template <class F> decltype(auto) at(std::string_view token, F&& read) {

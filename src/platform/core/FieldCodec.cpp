@@ -8,6 +8,19 @@
 
 namespace engine {
 
+std::string pointerToken(std::string_view key) {
+    std::string token;
+    for (char c : key) {
+        if (c == '~')
+            token += "~0";
+        else if (c == '/')
+            token += "~1";
+        else
+            token += c;
+    }
+    return token;
+}
+
 void throwFieldType(const Json& value, const char* wanted) {
     throw FieldError(std::string("expected ") + wanted + ", got " + value.type_name());
 }
@@ -35,8 +48,7 @@ float readNumber(const Json& value) {
 }
 
 namespace {
-template <size_t N>
-std::array<float, N> readFloats(const Json& j, const char* wanted) {
+template <size_t N> std::array<float, N> readFloats(const Json& j, const char* wanted) {
     if (!j.is_array() || j.size() != N) throwFieldType(j, wanted);
     std::array<float, N> values{};
     for (size_t i = 0; i < N; ++i) {

@@ -12,11 +12,15 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace engine {
+
+// A key as one token of a JSON pointer ("~" and "/" escaped), for error paths.
+std::string pointerToken(std::string_view key);
 
 template <class T> ClassInfo& classInfoOf();
 

@@ -1,5 +1,6 @@
 #include "platform/scene/JsonFile.h"
 
+#include "platform/core/FieldCodec.h"
 #include "platform/scene/SceneError.h"
 
 #include <cerrno>
@@ -64,19 +65,6 @@ std::string readRegularFile(const std::filesystem::path& file) {
     }
     text.resize(filled);
     return text;
-}
-
-std::string escapePointerToken(const std::string& key) {
-    std::string token;
-    for (char c : key) {
-        if (c == '~')
-            token += "~0";
-        else if (c == '/')
-            token += "~1";
-        else
-            token += c;
-    }
-    return token;
 }
 
 // Builds the document as the library's own DOM parser does, while keeping the JSON pointer of the
@@ -167,7 +155,7 @@ private:
             const Frame& frame = frames_[i];
             const bool innermost = i + 1 == frames_.size();
             const size_t index = innermost && next ? frame.count : (frame.count == 0 ? 0 : frame.count - 1);
-            at += "/" + (frame.array ? std::to_string(index) : escapePointerToken(frame.key));
+            at += "/" + (frame.array ? std::to_string(index) : pointerToken(frame.key));
         }
         return at;
     }
