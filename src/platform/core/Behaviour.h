@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include "platform/core/Arg.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
+
+#include <string>
 
 namespace engine {
 
@@ -58,7 +58,7 @@ private:
     bool created_ = false; // onCreate has run
     bool running_ = false; // onEnable has run and onDisable has not
     bool started_ = false; // onStart has run
-    int hookIndex_[4] = {-1, -1, -1, -1};
+    int hookIndex_[5] = {-1, -1, -1, -1, -1};
 };
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Arg.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,8 +10,6 @@
 #include <string_view>
 #include <typeinfo>
 #include <vector>
-
-#include "platform/core/Arg.h"
 
 namespace engine {
 
@@ -62,12 +62,14 @@ struct MethodInfo {
     std::function<void(Component&, const Arg&)> call;
 };
 
-// Which per-frame hooks a behaviour class overrides, so the frame loop only calls those.
+// Which hooks a behaviour class overrides, so the frame loop only calls those and the visibility
+// pass only looks at objects where someone listens.
 enum HookBits : uint32_t {
     HookUpdate = 1u << 0,
     HookLateUpdate = 1u << 1,
     HookPhysicsStep = 1u << 2,
     HookAllFrames = HookUpdate | HookLateUpdate | HookPhysicsStep,
+    HookVisibility = 1u << 3, // onVisible or onInvisible
 };
 
 // Everything the engine knows of one component class: its scene name, how to make one, and the

@@ -6,6 +6,8 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 World* currentWorld = nullptr;
@@ -27,6 +29,7 @@ World::~World() {
     invokes_.clear();
     roots_.clear();
     systems_.clear();
+    systemsBySlot_.clear();
     ownedSystems_.clear();
     scenes_.reset();
     currentWorld = previous_;
@@ -37,7 +40,9 @@ World& World::current() {
     return *currentWorld;
 }
 
-World* World::currentOrNull() { return currentWorld; }
+World* World::currentOrNull() {
+    return currentWorld;
+}
 
 void World::reportError(const Component& where, const char* hook, const char* what) noexcept {
     try {
@@ -90,7 +95,8 @@ GameObject& World::place(std::unique_ptr<GameObject> object, GameObject* parent)
 
 std::unique_ptr<GameObject> World::detach(GameObject& object) {
     auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
     if (it == siblings.end()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
@@ -144,7 +150,8 @@ GameObject* World::find(std::string_view nameOrPath) const {
         const std::string_view rootName = path.substr(0, slash);
         for (const auto& root : roots_) {
             if (root->name() != rootName) continue;
-            GameObject* found = slash == std::string_view::npos ? root.get() : root->findChild(path.substr(slash + 1));
+            GameObject* found =
+                slash == std::string_view::npos ? root.get() : root->findChild(path.substr(slash + 1));
             if (found && found->activeInHierarchy()) return found;
         }
         return nullptr;
@@ -166,7 +173,8 @@ void World::refreshSubtree(GameObject& root) {
         GameObject* object = stack.back();
         stack.pop_back();
         objects.emplace_back(object);
-        for (auto it = object->children_.rbegin(); it != object->children_.rend(); ++it) stack.push_back(it->get());
+        for (auto it = object->children_.rbegin(); it != object->children_.rend(); ++it)
+            stack.push_back(it->get());
     }
     std::vector<Ref<Behaviour>> behaviours;
     for (const Ref<GameObject>& handle : objects) {
@@ -174,7 +182,8 @@ void World::refreshSubtree(GameObject& root) {
         if (!object) continue;
         behaviours.clear();
         for (const auto& component : object->components_)
-            if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) behaviours.emplace_back(behaviour);
+            if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
+                behaviours.emplace_back(behaviour);
         for (const Ref<Behaviour>& behaviour : behaviours)
             if (Behaviour* b = behaviour.get()) refreshBehaviour(*b);
     }
@@ -182,6 +191,7 @@ void World::refreshSubtree(GameObject& root) {
 
 void World::refreshBehaviour(Behaviour& b) {
     if (unloading_) return;
+    if ((b.classInfo().hooks & HookVisibility) && b.gameObject().live_) visibilityListeners_.add(b);
     const Ref<Behaviour> self(b);
     GameObject& object = b.gameObject();
     auto isActive = [&] { return object.live_ && object.activeInHierarchy(); };
@@ -230,10 +240,12 @@ void World::forgetSubtree(GameObject& root) {
         for (const auto& component : object->components_)
             if (auto* b = dynamic_cast<Behaviour*>(component.get())) {
                 removeFromLists(*b);
+                visibilityListeners_.remove(*b);
                 b->running_ = false;
                 routines_.stopAll(*b);
             }
-        for (const auto& child : object->children_) stack.push_back(child.get());
+        for (const auto& child : object->children_)
+            stack.push_back(child.get());
     }
 }
 
@@ -248,7 +260,8 @@ void World::destroyNow(GameObject& object) {
             GameObject* o = stack.back();
             stack.pop_back();
             o->live_ = false;
-            for (const auto& child : o->children_) stack.push_back(child.get());
+            for (const auto& child : o->children_)
+                stack.push_back(child.get());
         }
     }
     const Ref<GameObject> handle(object);
@@ -268,13 +281,14 @@ void World::destroyNow(Component& component) {
             guard(*b, "onDisable", [&] { b->onDisable(); });
         }
         removeFromLists(*b);
+        visibilityListeners_.remove(*b);
         routines_.stopAll(*b);
     }
     std::erase_if(owner.components_, [&](const auto& c) { return c.get() == &component; });
 }
 
 void World::unloadScene() {
-    for (EngineSystem* system : systems_) system->sceneUnloading();
+    forEachSystem([](EngineSystem& system) { system.sceneUnloading(); });
     unloading_ = true;
     std::vector<std::unique_ptr<GameObject>> kept;
     for (auto& root : roots_) {
@@ -301,7 +315,29 @@ void World::addSystem(EngineSystem& system) {
     if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
 }
 
-void World::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
+void World::removeSystem(EngineSystem& system) {
+    // A hole, not an erase: a frame may be walking the list.
+    for (EngineSystem*& entry : systems_)
+        if (entry == &system) {
+            entry = nullptr;
+            systemHoles_ = true;
+        }
+}
+
+void World::compactSystems() {
+    if (!systemHoles_) return;
+    std::erase(systems_, nullptr);
+    systemHoles_ = false;
+}
+
+EngineSystem& World::keepSystem(size_t slot, std::unique_ptr<EngineSystem> system) {
+    EngineSystem& kept = *system;
+    ownedSystems_.push_back(std::move(system));
+    if (systemsBySlot_.size() <= slot) systemsBySlot_.resize(slot + 1, nullptr);
+    systemsBySlot_[slot] = &kept;
+    addSystem(kept);
+    return kept;
+}
 
 void World::tick(float unscaledSeconds) {
     World* const outer = currentWorld;
@@ -312,13 +348,13 @@ void World::tick(float unscaledSeconds) {
     runFrameHook(updates_, &Behaviour::onUpdate, "onUpdate");
     invokes_.runDue();
     routines_.runDue();
-    const std::vector<EngineSystem*> systems = systems_;
-    for (EngineSystem* system : systems) system->advance(clock_.deltaTime());
+    forEachSystem([&](EngineSystem& system) { system.advance(clock_.deltaTime()); });
     runFrameHook(lateUpdates_, &Behaviour::onLateUpdate, "onLateUpdate");
-    for (EngineSystem* system : systems) system->present();
+    forEachSystem([](EngineSystem& system) { system.present(); });
     flushDestructions();
     scenes_->finishFrame();
     compactLists();
+    compactSystems();
     clock_.endFrame();
     currentWorld = outer;
 }
@@ -338,8 +374,7 @@ void World::runPhysicsSteps() {
     for (int step = 0; step < steps; ++step) {
         clock_.setInPhysicsStep(true);
         runFrameHook(physicsSteps_, &Behaviour::onPhysicsStep, "onPhysicsStep");
-        const std::vector<EngineSystem*> systems = systems_;
-        for (EngineSystem* system : systems) system->stepPhysics(clock_.physicsStep());
+        forEachSystem([&](EngineSystem& system) { system.stepPhysics(clock_.physicsStep()); });
         clock_.setInPhysicsStep(false);
     }
 }
@@ -377,6 +412,7 @@ void World::compactLists() {
     updates_.compact();
     lateUpdates_.compact();
     physicsSteps_.compact();
+    visibilityListeners_.compact();
 }
 
 } // namespace engine

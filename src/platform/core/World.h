@@ -1,11 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <string_view>
-#include <typeinfo>
-#include <vector>
-
 #include "platform/core/Behaviour.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineSystem.h"
@@ -15,6 +9,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/RoutineScheduler.h"
+#include "platform/core/SystemSlot.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -66,34 +66,34 @@ public:
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     // By name, or by a slash-separated path from the root when the text holds a slash.
     GameObject* find(std::string_view nameOrPath) const;
-    template <class T>
-    T* findObjectOfType() const;
-    template <class T>
-    std::vector<T*> findObjectsOfType() const;
+    template <class T> T* findObjectOfType() const;
+    template <class T> std::vector<T*> findObjectsOfType() const;
     // Pre-order walk over every object, active or not.
-    template <class F>
-    void forEachObject(F&& visit) const;
+    template <class F> void forEachObject(F&& visit) const;
 
     // --- the frame loop ---
     void tick(float unscaledSeconds);
     void addSystem(EngineSystem& system);
     void removeSystem(EngineSystem& system);
     // The world's one system of type T (tweens, physics, ...), made and driven on first use.
-    template <class T>
-    T& system();
+    template <class T> T& system();
+    // The world's system of type T if it has been made, else null.
+    template <class T> T* findSystem() const;
     // Removes every object that does not survive loads, without running hooks.
     void unloadScene();
+    // The behaviours that override onVisible or onInvisible, enabled or not, on live objects
+    // (active or not); entries may be null while a frame runs.
+    const HookList& visibilityListeners() const { return visibilityListeners_; }
 
     // Runs `call` and turns any exception into one error line naming the class, hook and reason.
-    template <class F>
-    static void guard(const Component& where, const char* hook, F&& call) noexcept;
+    template <class F> static void guard(const Component& where, const char* hook, F&& call) noexcept;
     static void reportError(const Component& where, const char* hook, const char* what) noexcept;
 
 private:
     friend class GameObject;
     friend class Behaviour;
 
-    enum ListSlot { StartSlot = 0, UpdateSlot = 1, LateUpdateSlot = 2, PhysicsSlot = 3 };
+    enum ListSlot { StartSlot = 0, UpdateSlot = 1, LateUpdateSlot = 2, PhysicsSlot = 3, VisibilitySlot = 4 };
 
     void refreshSubtree(GameObject& root);
     void refreshBehaviour(Behaviour& behaviour);
@@ -107,6 +107,10 @@ private:
     void runStarts();
     void runPhysicsSteps();
     void runFrameHook(HookList& list, void (Behaviour::*hook)(), const char* name);
+    // Calls `phase` on each system that was there when the walk began.
+    template <class F> void forEachSystem(F&& phase);
+    void compactSystems();
+    EngineSystem& keepSystem(size_t slot, std::unique_ptr<EngineSystem> system);
     void flushDestructions();
     void compactLists();
 
@@ -125,18 +129,22 @@ private:
     InvokeScheduler invokes_{clock_};
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> roots_;
+    // Driven in the order they joined; a removed one leaves a hole until the frame's end.
     std::vector<EngineSystem*> systems_;
-    std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSystem>>> ownedSystems_;
+    bool systemHoles_ = false;
+    // Owned systems in the order they were made, and the same by their type's slot (SystemSlot).
+    std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
+    std::vector<EngineSystem*> systemsBySlot_;
     HookList starts_{StartSlot};
     HookList updates_{UpdateSlot};
     HookList lateUpdates_{LateUpdateSlot};
     HookList physicsSteps_{PhysicsSlot};
+    HookList visibilityListeners_{VisibilitySlot};
     std::vector<PendingDestroy> pendingDestroys_;
     bool unloading_ = false;
 };
 
-template <class F>
-void World::guard(const Component& where, const char* hook, F&& call) noexcept {
+template <class F> void World::guard(const Component& where, const char* hook, F&& call) noexcept {
     try {
         call();
     } catch (const std::exception& e) {
@@ -146,32 +154,39 @@ void World::guard(const Component& where, const char* hook, F&& call) noexcept {
     }
 }
 
-template <class T>
-T& World::system() {
-    for (auto& [type, owned] : ownedSystems_)
-        if (*type == typeid(T)) return static_cast<T&>(*owned);
-    auto made = std::make_unique<T>(*this);
-    T& system = *made;
-    ownedSystems_.emplace_back(&typeid(T), std::move(made));
-    addSystem(system);
-    return system;
+template <class T> T& World::system() {
+    const size_t slot = SystemSlot::of<T>();
+    if (slot < systemsBySlot_.size() && systemsBySlot_[slot]) return static_cast<T&>(*systemsBySlot_[slot]);
+    return static_cast<T&>(keepSystem(slot, std::make_unique<T>(*this)));
 }
 
-template <class F>
-void World::forEachObject(F&& visit) const {
+template <class T> T* World::findSystem() const {
+    const size_t slot = SystemSlot::of<T>();
+    return slot < systemsBySlot_.size() ? static_cast<T*>(systemsBySlot_[slot]) : nullptr;
+}
+
+template <class F> void World::forEachSystem(F&& phase) {
+    // Systems made during the walk join at the next one; removed ones are skipped.
+    const size_t count = systems_.size();
+    for (size_t i = 0; i < count; ++i)
+        if (EngineSystem* system = systems_[i]) phase(*system);
+}
+
+template <class F> void World::forEachObject(F&& visit) const {
     std::vector<GameObject*> stack;
-    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+        stack.push_back(it->get());
     while (!stack.empty()) {
         GameObject* object = stack.back();
         stack.pop_back();
         visit(*object);
         const auto& children = object->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->get());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(it->get());
     }
 }
 
-template <class T>
-T* World::findObjectOfType() const {
+template <class T> T* World::findObjectOfType() const {
     T* found = nullptr;
     forEachObject([&](GameObject& o) {
         if (!found && o.activeInHierarchy()) found = o.getComponent<T>();
@@ -179,12 +194,12 @@ T* World::findObjectOfType() const {
     return found;
 }
 
-template <class T>
-std::vector<T*> World::findObjectsOfType() const {
+template <class T> std::vector<T*> World::findObjectsOfType() const {
     std::vector<T*> found;
     forEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
-        for (T* c : o.getComponents<T>()) found.push_back(c);
+        for (T* c : o.getComponents<T>())
+            found.push_back(c);
     });
     return found;
 }

@@ -40,16 +40,16 @@ std::optional<Key> keyFromName(std::string_view name) {
     return std::nullopt;
 }
 
-float Input::getAxis(std::string_view name) {
+float Input::getAxis(InputName name) {
     return state().axis(name);
 }
-bool Input::getButton(std::string_view name) {
+bool Input::getButton(InputName name) {
     return state().button(name);
 }
-bool Input::getButtonDown(std::string_view name) {
+bool Input::getButtonDown(InputName name) {
     return state().buttonDown(name);
 }
-bool Input::getButtonUp(std::string_view name) {
+bool Input::getButtonUp(InputName name) {
     return state().buttonUp(name);
 }
 bool Input::getKey(Key key) {

@@ -7,13 +7,7 @@
 
 namespace engine {
 
-InputState::InputState(World& world) : world_(world) {
-    for (std::string_view name : axisNames)
-        axes_.emplace_back(std::string(name), 0.f);
-    for (int i = 1; i <= weaponButtons; ++i)
-        buttons_.emplace_back("Weapon " + std::to_string(i), Switch{});
-    buttons_.emplace_back(std::string(fireButton), Switch{});
-}
+InputState::InputState(World& world) : world_(world) {}
 
 int64_t InputState::frameNow() const {
     // During a frame its index is frameCount(); between frames frameCount() is the next one to begin.
@@ -44,33 +38,29 @@ void InputState::warnUnknown(const char* kind, std::string_view name) const {
     Log::warning("Input: no " + std::string(kind) + " named \"" + std::string(name) + "\"");
 }
 
-int InputState::axisIndex(std::string_view name) const {
-    for (size_t i = 0; i < axes_.size(); ++i)
-        if (axes_[i].first == name) return static_cast<int>(i);
-    warnUnknown("axis", name);
-    return -1;
+int InputState::axisIndex(InputName name) const {
+    if (name.axisIndex() < 0) warnUnknown("axis", name.text());
+    return name.axisIndex();
 }
 
-int InputState::buttonIndex(std::string_view name) const {
-    for (size_t i = 0; i < buttons_.size(); ++i)
-        if (buttons_[i].first == name) return static_cast<int>(i);
-    warnUnknown("button", name);
-    return -1;
+int InputState::buttonIndex(InputName name) const {
+    if (name.buttonIndex() < 0) warnUnknown("button", name.text());
+    return name.buttonIndex();
 }
 
-void InputState::setAxis(std::string_view name, float value) {
+void InputState::setAxis(InputName name, float value) {
     const int i = axisIndex(name);
     if (i < 0) return;
     // A broken source must not push NaN into movement code.
-    axes_[i].second = std::isfinite(value) ? value : 0.f;
+    axes_[i] = std::isfinite(value) ? value : 0.f;
 }
 
-void InputState::pressButton(std::string_view name) {
-    if (const int i = buttonIndex(name); i >= 0) press(buttons_[i].second);
+void InputState::pressButton(InputName name) {
+    if (const int i = buttonIndex(name); i >= 0) press(buttons_[i]);
 }
 
-void InputState::releaseButton(std::string_view name) {
-    if (const int i = buttonIndex(name); i >= 0) release(buttons_[i].second);
+void InputState::releaseButton(InputName name) {
+    if (const int i = buttonIndex(name); i >= 0) release(buttons_[i]);
 }
 
 void InputState::pressKey(Key key) {
@@ -92,33 +82,32 @@ void InputState::releasePointer() {
 }
 
 void InputState::releaseAll() {
-    for (auto& [name, value] : axes_)
-        value = 0.f;
-    for (auto& [name, s] : buttons_)
+    axes_.fill(0.f);
+    for (Switch& s : buttons_)
         release(s);
     for (Switch& s : keys_)
         release(s);
     release(pointer_);
 }
 
-float InputState::axis(std::string_view name) const {
+float InputState::axis(InputName name) const {
     const int i = axisIndex(name);
-    return i < 0 ? 0.f : axes_[i].second;
+    return i < 0 ? 0.f : axes_[i];
 }
 
-bool InputState::button(std::string_view name) const {
+bool InputState::button(InputName name) const {
     const int i = buttonIndex(name);
-    return i >= 0 && buttons_[i].second.held;
+    return i >= 0 && buttons_[i].held;
 }
 
-bool InputState::buttonDown(std::string_view name) const {
+bool InputState::buttonDown(InputName name) const {
     const int i = buttonIndex(name);
-    return i >= 0 && buttons_[i].second.downFrame == frameNow();
+    return i >= 0 && buttons_[i].downFrame == frameNow();
 }
 
-bool InputState::buttonUp(std::string_view name) const {
+bool InputState::buttonUp(InputName name) const {
     const int i = buttonIndex(name);
-    return i >= 0 && buttons_[i].second.upFrame == frameNow();
+    return i >= 0 && buttons_[i].upFrame == frameNow();
 }
 
 bool InputState::key(Key key) const {

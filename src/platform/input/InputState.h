@@ -24,19 +24,17 @@ class World;
 // they hold for exactly one frame whichever hook or system made them.
 class InputState : public EngineSystem {
 public:
-    static constexpr std::array<std::string_view, 5> axisNames{"Horizontal", "Vertical", "Mouse X", "Mouse Y",
-                                                               "Mouse ScrollWheel"};
+    static constexpr const auto& axisNames = inputAxisNames;
     static constexpr int weaponButtons = 9;
-    // Held while the player fires: the window's keys and mouse and the touch fire control.
-    static constexpr std::string_view fireButton = "Fire";
+    static constexpr std::string_view fireButton = inputButtonNames[weaponButtons];
 
     explicit InputState(World& world);
 
     // --- the input source ---
     // Axes keep their value until set again (a mouse source sets its deltas every frame).
-    void setAxis(std::string_view name, float value);
-    void pressButton(std::string_view name);
-    void releaseButton(std::string_view name);
+    void setAxis(InputName name, float value);
+    void pressButton(InputName name);
+    void releaseButton(InputName name);
     void pressKey(Key key);
     void releaseKey(Key key);
     void setPointerPosition(glm::vec2 pixels);
@@ -47,10 +45,10 @@ public:
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
 
     // --- reads ---
-    float axis(std::string_view name) const;
-    bool button(std::string_view name) const;
-    bool buttonDown(std::string_view name) const;
-    bool buttonUp(std::string_view name) const;
+    float axis(InputName name) const;
+    bool button(InputName name) const;
+    bool buttonDown(InputName name) const;
+    bool buttonUp(InputName name) const;
     bool key(Key key) const;
     bool keyDown(Key key) const;
     bool keyUp(Key key) const;
@@ -71,13 +69,13 @@ private:
     void press(Switch& s) const;
     void release(Switch& s) const;
     // Index into axes_ / buttons_, or -1 after warning once about the name.
-    int axisIndex(std::string_view name) const;
-    int buttonIndex(std::string_view name) const;
+    int axisIndex(InputName name) const;
+    int buttonIndex(InputName name) const;
     void warnUnknown(const char* kind, std::string_view name) const;
 
     World& world_;
-    std::vector<std::pair<std::string, float>> axes_;
-    std::vector<std::pair<std::string, Switch>> buttons_;
+    std::array<float, inputAxisNames.size()> axes_{};
+    std::array<Switch, inputButtonNames.size()> buttons_{};
     std::array<Switch, 2> keys_{};
     Switch pointer_;
     glm::vec2 pointerPosition_{0.f};

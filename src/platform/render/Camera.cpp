@@ -18,16 +18,9 @@ Camera* Camera::main() {
 }
 
 Camera* Camera::main(const World& world) {
-    Camera* found = nullptr;
-    world.forEachObject([&](GameObject& object) {
-        if (found || !object.compareTag("MainCamera") || !object.activeInHierarchy()) return;
-        for (Camera* camera : object.getComponents<Camera>())
-            if (camera->enabled()) {
-                found = camera;
-                return;
-            }
-    });
-    return found;
+    // Every camera announces itself to the visibility pass as it is created; without one there is none.
+    VisibilitySystem* visibility = world.findSystem<VisibilitySystem>();
+    return visibility ? visibility->mainCamera() : nullptr;
 }
 
 glm::vec2 Camera::screenSize() const {
@@ -75,7 +68,7 @@ bool Camera::viewFrustumContains(const Bounds& box) const {
 
 void Camera::onCreate() {
     // Visibility events need someone to look; the first camera sets the pass going.
-    world().system<VisibilitySystem>();
+    world().system<VisibilitySystem>().addCamera(*this);
 }
 
 void Camera::reflect(ClassBuilder<Camera>& c) {

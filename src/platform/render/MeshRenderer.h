@@ -5,6 +5,8 @@
 #include "platform/render/Bounds.h"
 #include "platform/render/PrimitiveMesh.h"
 
+#include <cstdint>
+
 namespace engine {
 
 // Draws one of the built-in models on its object in a material colour. `enabled` hides it without
@@ -29,6 +31,9 @@ public:
 private:
     friend class VisibilitySystem;
     bool visible_ = false;
+    // The visibility passes that last tested it and last found it in view.
+    uint64_t testedPass_ = 0;
+    uint64_t inViewPass_ = 0;
 };
 
 } // namespace engine

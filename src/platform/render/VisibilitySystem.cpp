@@ -4,66 +4,111 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 
-#include <optional>
-#include <unordered_set>
+#include <algorithm>
 
 namespace engine {
+namespace {
+
+size_t depthOf(const GameObject& object) {
+    size_t depth = 0;
+    for (const GameObject* o = object.parent(); o; o = o->parent())
+        ++depth;
+    return depth;
+}
+
+// Whether `a` comes before `b` in a pre-order walk of the scene.
+bool comesBefore(const GameObject& a, const GameObject& b) {
+    const size_t depthA = depthOf(a);
+    const size_t depthB = depthOf(b);
+    const GameObject* x = &a;
+    const GameObject* y = &b;
+    for (size_t d = depthA; d > depthB; --d)
+        x = x->parent();
+    for (size_t d = depthB; d > depthA; --d)
+        y = y->parent();
+    if (x == y) return depthA < depthB; // one holds the other: the parent comes first
+    while (x->parent() != y->parent()) {
+        x = x->parent();
+        y = y->parent();
+    }
+    return x->siblingIndex() < y->siblingIndex();
+}
+
+} // namespace
+
+void VisibilitySystem::addCamera(Camera& camera) {
+    for (const Ref<Camera>& known : cameras_)
+        if (known.get() == &camera) return;
+    cameras_.emplace_back(camera);
+}
+
+Camera* VisibilitySystem::mainCamera() {
+    std::erase_if(cameras_, [](const Ref<Camera>& c) { return !c; });
+    Camera* found = nullptr;
+    for (const Ref<Camera>& handle : cameras_) {
+        Camera* camera = handle.get();
+        const GameObject& object = camera->gameObject();
+        if (!camera->enabled() || !object.isLive() || !object.compareTag("MainCamera") ||
+            !object.activeInHierarchy())
+            continue;
+        if (!found) {
+            found = camera;
+            continue;
+        }
+        const GameObject& current = found->gameObject();
+        if (&object == &current) continue; // the first of one object's cameras was seen first
+        if (comesBefore(object, current)) found = camera;
+    }
+    return found;
+}
+
+void VisibilitySystem::findInView(const Camera& camera) {
+    const Frustum view = camera.viewFrustum();
+    const ClassInfo& rendererType = classInfoOf<MeshRenderer>();
+    const HookList& listeners = world_.visibilityListeners();
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        const Behaviour* listener = listeners.at(i);
+        if (!listener) continue;
+        GameObject& object = listener->gameObject();
+        if (!object.activeInHierarchy()) continue;
+        for (const auto& component : object.components()) {
+            if (&component->classInfo() != &rendererType) continue;
+            auto* renderer = static_cast<MeshRenderer*>(component.get());
+            // Several listeners on one object: its renderers are tested once.
+            if (!renderer->enabled || renderer->testedPass_ == pass_) continue;
+            renderer->testedPass_ = pass_;
+            if (!view.intersects(renderer->worldBounds())) continue;
+            renderer->inViewPass_ = pass_;
+            inView_.emplace_back(*renderer);
+        }
+    }
+}
 
 void VisibilitySystem::present() {
-    // One walk over the active objects finds both the main camera and the renderers.
-    const ClassInfo& rendererType = classInfoOf<MeshRenderer>();
-    Camera* camera = nullptr;
-    std::vector<MeshRenderer*> renderers;
-    std::vector<GameObject*> stack;
-    for (auto it = world_.roots().rbegin(); it != world_.roots().rend(); ++it)
-        stack.push_back(it->get());
-    while (!stack.empty()) {
-        GameObject* object = stack.back();
-        stack.pop_back();
-        if (!object->activeSelf()) continue;
-        const bool tagged = !camera && object->compareTag("MainCamera");
-        for (const auto& component : object->components()) {
-            if (&component->classInfo() == &rendererType) {
-                auto* renderer = static_cast<MeshRenderer*>(component.get());
-                if (renderer->enabled) renderers.push_back(renderer);
-            } else if (tagged && !camera) {
-                if (auto* c = dynamic_cast<Camera*>(component.get()); c && c->enabled()) camera = c;
-            }
-        }
-        const auto& children = object->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(it->get());
-    }
-
-    std::vector<Ref<MeshRenderer>> now;
-    std::unordered_set<const MeshRenderer*> seen;
-    if (camera) {
-        const Frustum view = camera->viewFrustum();
-        for (MeshRenderer* renderer : renderers)
-            if (view.intersects(renderer->worldBounds())) {
-                now.emplace_back(renderer);
-                seen.insert(renderer);
-            }
-    }
+    ++pass_;
+    inView_.clear();
+    if (Camera* camera = mainCamera()) findInView(*camera);
 
     // Flags first, hooks after: a hook may move, switch off or destroy anything.
-    std::vector<Ref<MeshRenderer>> left, entered;
+    left_.clear();
+    entered_.clear();
     for (const Ref<MeshRenderer>& handle : visible_)
-        if (MeshRenderer* renderer = handle.get(); renderer && !seen.contains(renderer)) {
+        if (MeshRenderer* renderer = handle.get(); renderer && renderer->inViewPass_ != pass_) {
             renderer->visible_ = false;
-            left.push_back(handle);
+            left_.push_back(handle);
         }
-    for (const Ref<MeshRenderer>& handle : now)
+    for (const Ref<MeshRenderer>& handle : inView_)
         if (!handle->visible_) {
             handle->visible_ = true;
-            entered.push_back(handle);
+            entered_.push_back(handle);
         }
-    visible_ = std::move(now);
+    visible_.swap(inView_);
+    if (left_.empty() && entered_.empty()) return;
 
-    for (const Ref<MeshRenderer>& handle : left)
+    for (const Ref<MeshRenderer>& handle : left_)
         if (MeshRenderer* renderer = handle.get())
             tell(renderer->gameObject(), &Behaviour::onInvisible, "onInvisible");
-    for (const Ref<MeshRenderer>& handle : entered)
+    for (const Ref<MeshRenderer>& handle : entered_)
         if (MeshRenderer* renderer = handle.get())
             tell(renderer->gameObject(), &Behaviour::onVisible, "onVisible");
 }
@@ -71,7 +116,9 @@ void VisibilitySystem::present() {
 void VisibilitySystem::tell(GameObject& object, void (Behaviour::*hook)(), const char* name) {
     std::vector<Ref<Behaviour>> behaviours;
     for (const auto& component : object.components())
-        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) behaviours.emplace_back(behaviour);
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get());
+            behaviour && (behaviour->classInfo().hooks & HookVisibility))
+            behaviours.emplace_back(behaviour);
     for (const Ref<Behaviour>& handle : behaviours)
         if (Behaviour* behaviour = handle.get())
             World::guard(*behaviour, name, [&] { (behaviour->*hook)(); });

@@ -56,7 +56,8 @@ const char* const scene = R"({"objects": [
     {"type": "VisibilityProbe", "label": "shy"}]},
   {"name": "Floor", "position": [0, -2, -4], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "mesh": "plane"},
     {"type": "VisibilityProbe", "label": "floor"}]},
-  {"name": "Untracked", "position": [0, 0, 5], "components": [{"type": "VisibilityProbe", "label": "no renderer"}]}]})";
+  {"name": "Untracked", "position": [0, 0, 5], "components": [{"type": "VisibilityProbe", "label": "no renderer"}]},
+  {"name": "Unheard", "position": [-3, 0, 10], "components": [{"type": "MeshRenderer"}]}]})";
 
 class VisibilityTest : public ::testing::Test {
 protected:
@@ -83,6 +84,37 @@ TEST_F(VisibilityTest, ObjectsInViewHearOnceWhenTheyComeIntoIt) {
     EXPECT_TRUE(object("Target").getComponent<MeshRenderer>()->isVisible());
     EXPECT_FALSE(object("Behind").getComponent<MeshRenderer>()->isVisible());
     EXPECT_EQ(world.system<VisibilitySystem>().visibleCount(), 3u);
+}
+
+TEST_F(VisibilityTest, OnlyObjectsWithAListeningBehaviourAreLookedAt) {
+    frame();
+    MeshRenderer& unheard = *object("Unheard").getComponent<MeshRenderer>();
+    EXPECT_FALSE(unheard.isVisible());
+    // A listener added later makes its object count from the next pass on.
+    object("Unheard").addComponent<VisibilityProbe>().label = "late";
+    EXPECT_THAT(frame(), ElementsAre("visible:late"));
+    EXPECT_TRUE(unheard.isVisible());
+    // And one destroyed takes it out again, without a word: there is nobody left to tell.
+    world.destroy(*object("Unheard").getComponent<VisibilityProbe>());
+    EXPECT_THAT(frame(), IsEmpty());
+    EXPECT_THAT(frame(), IsEmpty());
+    EXPECT_EQ(world.system<VisibilitySystem>().visibleCount(), 3u);
+}
+
+TEST_F(VisibilityTest, TheMainCameraIsTheFirstTaggedOneInSceneOrder) {
+    frame();
+    Camera& first = *object("Camera").getComponent<Camera>();
+    EXPECT_EQ(Camera::main(world), &first);
+    // A camera made later but placed under an earlier object comes first in the scene.
+    GameObject& holder = world.createObject("Holder");
+    GameObject& child = world.createObject("Eye", &holder);
+    child.setTag("MainCamera");
+    Camera& later = child.addComponent<Camera>();
+    EXPECT_EQ(Camera::main(world), &first);
+    object("Camera").setParent(&holder); // now below the holder, after the eye
+    EXPECT_EQ(Camera::main(world), &later);
+    later.setEnabled(false);
+    EXPECT_EQ(Camera::main(world), &first);
 }
 
 TEST_F(VisibilityTest, TurningTheCameraSwapsWhatItSees) {
