@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/TransformWatcher.h"
 
 namespace engine {
 
@@ -9,49 +10,94 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-size_t Transform::childCount() const { return owner_.childCount(); }
+size_t Transform::childCount() const {
+    return owner_.childCount();
+}
 
-Transform& Transform::child(size_t index) const { return owner_.child(index).transform(); }
+Transform& Transform::child(size_t index) const {
+    return owner_.child(index).transform();
+}
 
 Transform* Transform::find(std::string_view path) const {
     GameObject* found = owner_.findChild(path);
     return found ? &found->transform() : nullptr;
 }
 
-Vec3 Transform::position() const {
+void Transform::markMoved() {
+    // Stale already means everything below is stale and its watchers were told.
+    if (stale_) return;
+    stale_ = true;
+    if (watcher_) watcher_->transformMoved(*this);
+    for (const auto& child : owner_.children())
+        child->transform().markMoved();
+}
+
+void Transform::refresh() const {
+    if (!stale_) return;
     const Transform* p = parent();
-    if (!p) return localPosition_;
-    return p->transformPoint(localPosition_);
+    if (!p) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        p->refresh();
+        worldPosition_ = p->worldPosition_ + p->worldRotation_ * (p->worldScale_ * localPosition_);
+        worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
+        worldScale_ = p->worldScale_ * localScale_;
+    }
+    stale_ = false;
+}
+
+Vec3 Transform::position() const {
+    refresh();
+    return worldPosition_;
 }
 
 void Transform::setPosition(const Vec3& world) {
     const Transform* p = parent();
     localPosition_ = p ? p->inverseTransformPoint(world) : world;
+    markMoved();
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+    refresh();
+    return worldRotation_;
 }
 
 void Transform::setRotation(const Quat& world) {
     const Transform* p = parent();
     localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    markMoved();
 }
 
-Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
-void Transform::setEulerAngles(const Vec3& worldDegrees) { setRotation(quatFromEuler(worldDegrees)); }
-Vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_); }
-void Transform::setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+Vec3 Transform::eulerAngles() const {
+    return eulerFromQuat(rotation());
+}
+void Transform::setEulerAngles(const Vec3& worldDegrees) {
+    setRotation(quatFromEuler(worldDegrees));
+}
+Vec3 Transform::localEulerAngles() const {
+    return eulerFromQuat(localRotation_);
+}
+void Transform::setLocalEulerAngles(const Vec3& degrees) {
+    localRotation_ = quatFromEuler(degrees);
+    markMoved();
+}
 
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? p->lossyScale() * localScale_ : localScale_;
+    refresh();
+    return worldScale_;
 }
 
-Vec3 Transform::forward() const { return rotation() * axes::forward; }
-Vec3 Transform::right() const { return rotation() * axes::right; }
-Vec3 Transform::up() const { return rotation() * axes::up; }
+Vec3 Transform::forward() const {
+    return rotation() * axes::forward;
+}
+Vec3 Transform::right() const {
+    return rotation() * axes::right;
+}
+Vec3 Transform::up() const {
+    return rotation() * axes::up;
+}
 
 void Transform::translate(const Vec3& offset, Space space) {
     setPosition(position() + (space == Space::Self ? rotation() * offset : offset));
@@ -80,7 +126,9 @@ void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
     setRotation(lookRotation(direction, worldUp));
 }
 
-void Transform::lookAt(const Transform& target, const Vec3& worldUp) { lookAt(target.position(), worldUp); }
+void Transform::lookAt(const Transform& target, const Vec3& worldUp) {
+    lookAt(target.position(), worldUp);
+}
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
     return position() + rotation() * (lossyScale() * local);
@@ -90,10 +138,15 @@ Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
     const Vec3 scale = lossyScale();
     const Vec3 unrotated = glm::inverse(rotation()) * (world - position());
     auto safeDivide = [](float v, float s) { return s == 0.f ? 0.f : v / s; };
-    return {safeDivide(unrotated.x, scale.x), safeDivide(unrotated.y, scale.y), safeDivide(unrotated.z, scale.z)};
+    return {safeDivide(unrotated.x, scale.x), safeDivide(unrotated.y, scale.y),
+            safeDivide(unrotated.z, scale.z)};
 }
 
-Vec3 Transform::transformDirection(const Vec3& local) const { return rotation() * local; }
-Vec3 Transform::inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+Vec3 Transform::transformDirection(const Vec3& local) const {
+    return rotation() * local;
+}
+Vec3 Transform::inverseTransformDirection(const Vec3& world) const {
+    return glm::inverse(rotation()) * world;
+}
 
 } // namespace engine

@@ -1,17 +1,19 @@
 #pragma once
 
-#include <string_view>
-
 #include "platform/core/Math.h"
+
+#include <string_view>
 
 namespace engine {
 
 class GameObject;
+class TransformWatcher;
 
 enum class Space { Self, World };
 
 // Position, rotation and scale of a scene object relative to its parent. The hierarchy itself
-// (parent and children) is kept by the GameObject; the world values here walk up through it.
+// (parent and children) is kept by the GameObject. The world values are kept too and made again
+// only after this transform or one above it changed, so a read costs no walk up the parents.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -23,12 +25,18 @@ public:
     Vec3 position() const;
     void setPosition(const Vec3& world);
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& local) { localPosition_ = local; }
+    void setLocalPosition(const Vec3& local) {
+        localPosition_ = local;
+        markMoved();
+    }
 
     Quat rotation() const;
     void setRotation(const Quat& world);
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& local) { localRotation_ = glm::normalize(local); }
+    void setLocalRotation(const Quat& local) {
+        localRotation_ = glm::normalize(local);
+        markMoved();
+    }
 
     Vec3 eulerAngles() const;
     void setEulerAngles(const Vec3& worldDegrees);
@@ -36,7 +44,10 @@ public:
     void setLocalEulerAngles(const Vec3& degrees);
 
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& scale) { localScale_ = scale; }
+    void setLocalScale(const Vec3& scale) {
+        localScale_ = scale;
+        markMoved();
+    }
     Vec3 lossyScale() const;
 
     Vec3 forward() const;
@@ -64,11 +75,25 @@ public:
     // A descendant by a slash-separated path of names ("Panel/Bar/Fill"), or nullptr.
     Transform* find(std::string_view path) const;
 
+    // The one system told when the world pose changes (the physics world, for its colliders), or null.
+    void setWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
+    TransformWatcher* watcher() const { return watcher_; }
+    // The world pose of this transform and all below it is to be made again (it changed parents).
+    void markMoved();
+
 private:
+    void refresh() const;
+
     GameObject& owner_;
     Vec3 localPosition_{0.f};
     Quat localRotation_{identityRotation};
     Vec3 localScale_{1.f};
+    TransformWatcher* watcher_ = nullptr;
+    // The world pose as of the last read. While it is stale, so is everything below.
+    mutable bool stale_ = true;
+    mutable Vec3 worldPosition_{0.f};
+    mutable Quat worldRotation_{identityRotation};
+    mutable Vec3 worldScale_{1.f};
 };
 
 } // namespace engine

@@ -86,6 +86,8 @@ void World::wake(GameObject& root) {
 GameObject& World::place(std::unique_ptr<GameObject> object, GameObject* parent) {
     GameObject& placed = *object;
     object->parent_ = parent;
+    // Its world pose now comes from another chain of parents.
+    object->transform().markMoved();
     if (parent)
         parent->children_.push_back(std::move(object));
     else
@@ -101,6 +103,7 @@ std::unique_ptr<GameObject> World::detach(GameObject& object) {
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
     object.parent_ = nullptr;
+    object.transform().markMoved();
     return owned;
 }
 

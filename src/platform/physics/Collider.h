@@ -63,6 +63,7 @@ private:
     bool inWorld_ = false;    // its own Bullet object is in the Bullet world
     bool pending_ = false;    // waiting to be attached
     bool shapeStale_ = false; // markShapeChanged was called
+    bool moved_ = false;      // its transform reported a move since the last push
     RigidBody* body_ = nullptr;
     uint64_t lineage_ = 0; // which chain of parents it was placed under
     std::unique_ptr<btCollisionShape> shape_;

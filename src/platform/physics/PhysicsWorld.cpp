@@ -7,6 +7,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
@@ -26,18 +27,19 @@ struct Pose {
     Vec3 position;
     Quat rotation;
     Vec3 scale;
-    uint64_t lineage; // a digest of the chain of parents, to notice re-parenting anywhere above
 };
 
-// Transform's world position, rotation and lossy scale with the same arithmetic, in one walk up.
+// The transform's world pose, as it keeps it.
 Pose poseOf(const GameObject& object) {
     const Transform& t = object.transform();
+    return {t.position(), t.rotation(), t.lossyScale()};
+}
+
+// A digest of the chain of parents, to notice re-parenting anywhere above.
+uint64_t lineageOf(const GameObject& object) {
     const GameObject* parent = object.parent();
-    if (!parent) return {t.localPosition(), t.localRotation(), t.localScale(), 0};
-    const Pose up = poseOf(*parent);
-    return {up.position + up.rotation * (up.scale * t.localPosition()),
-            glm::normalize(up.rotation * t.localRotation()), up.scale * t.localScale(),
-            (up.lineage ^ reinterpret_cast<uintptr_t>(parent)) * 0x9E3779B97F4A7C15ull};
+    if (!parent) return 0;
+    return (lineageOf(*parent) ^ reinterpret_cast<uintptr_t>(parent)) * 0x9E3779B97F4A7C15ull;
 }
 
 btTransform placementOf(const Pose& pose, const Vec3& center) {
@@ -135,6 +137,43 @@ void nearCallbackWithoutTriggers(btBroadphasePair& pair, btCollisionDispatcher& 
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+// Calls `visit(shape, placement)` for each shape of a Bullet object: the children of a compound (a
+// body's parts), else its one shape.
+template <class F> void forEachLeaf(const btCollisionObject& object, F&& visit) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (!shape) return;
+    if (!shape->isCompound()) {
+        visit(*shape, object.getWorldTransform());
+        return;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        visit(*compound->getChildShape(i), object.getWorldTransform() * compound->getChildTransform(i));
+}
+
+// Whether two convex shapes overlap: the distance of their cores (GJK alone, no penetration depth)
+// against their margins. GJK gives up only when the cores touch, which counts as overlapping too.
+bool convexOverlap(const btConvexShape& a, const btTransform& at, const btConvexShape& b,
+                   const btTransform& bt) {
+    btGjkEpaSolver2::sResults result;
+    if (!btGjkEpaSolver2::Distance(&a, at, &b, bt, bt.getOrigin() - at.getOrigin(), result)) return true;
+    return result.distance <= a.getMargin() + b.getMargin();
+}
+
+ObjectId ownerOf(const btCollisionObject& object) {
+    // A collider's own object points at the collider, a body's at the body.
+    const auto* owner = static_cast<const Object*>(
+        object.getInternalType() == btCollisionObject::CO_RIGID_BODY
+            ? static_cast<const Object*>(static_cast<const RigidBody*>(object.getUserPointer()))
+            : static_cast<const Object*>(static_cast<const Collider*>(object.getUserPointer())));
+    return owner ? owner->objectId() : ObjectId{};
+}
+
+bool samePlacement(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
+           a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+}
+
 } // namespace
 
 // Decides which pairs of Bullet objects get a narrow-phase test at all: the layer matrix, never a
@@ -221,7 +260,16 @@ void PhysicsWorld::removeCollider(Collider& collider, bool deliverExits) {
     last->registryIndex_ = collider.registryIndex_;
     colliders_.pop_back();
     collider.physics_ = nullptr;
+    stopWatching(collider.gameObject());
     forgetPairsOf(collider, deliverExits);
+}
+
+void PhysicsWorld::stopWatching(GameObject& object) {
+    Transform& transform = object.transform();
+    if (transform.watcher() != this) return;
+    for (const auto& component : object.components())
+        if (auto* other = dynamic_cast<Collider*>(component.get()); other && other->physics_ == this) return;
+    transform.setWatcher(nullptr);
 }
 
 void PhysicsWorld::addBody(RigidBody& body) {
@@ -332,7 +380,7 @@ void PhysicsWorld::applyStructureChanges() {
 void PhysicsWorld::attachCollider(Collider& c) {
     const GameObject& object = c.gameObject();
     const Pose pose = poseOf(object);
-    c.lineage_ = pose.lineage;
+    c.lineage_ = lineageOf(object);
     if (!c.shape_ || c.shapeStale_ || pose.scale != c.builtScale_ || c.shapeFieldsChanged()) {
         // Detached, so nothing in Bullet refers to the old shape any more.
         if (c.object_) c.object_->setCollisionShape(nullptr);
@@ -346,6 +394,8 @@ void PhysicsWorld::attachCollider(Collider& c) {
     c.builtTrigger_ = c.isTrigger;
     c.builtCharacter_ = c.isCharacter;
     c.builtLayer_ = object.layer();
+    c.moved_ = false;
+    c.gameObject().transform().setWatcher(this);
     RigidBody* body = findBody(c);
     c.body_ = body;
     c.attached_ = true;
@@ -502,47 +552,70 @@ void PhysicsWorld::syncTransforms() {
     applyStructureChanges();
 }
 
+void PhysicsWorld::syncCollider(Collider& c) {
+    const GameObject& object = c.gameObject();
+    const Pose pose = poseOf(object);
+    // A new parent anywhere above may bring another body.
+    if (fieldsEdited(c) || pose.scale != c.builtScale_ || lineageOf(object) != c.lineage_) {
+        detachCollider(c);
+        queueCollider(c);
+        return;
+    }
+    if (c.isPart_) {
+        const GameObject& bodyObject = c.body_->gameObject();
+        if (&object == &bodyObject) return;
+        // A part on a child object: it moves with the body unless a script moved it relative to it.
+        const Pose bodyPose = poseOf(bodyObject);
+        const Quat inverse = glm::inverse(bodyPose.rotation);
+        const Quat rotation = glm::normalize(inverse * pose.rotation);
+        const Vec3 position = inverse * (pose.position - bodyPose.position);
+        if (glm::distance(position, c.lastPosition_) > 1e-4f ||
+            std::abs(glm::dot(rotation, c.lastRotation_)) < 0.99999f) {
+            c.lastPosition_ = position;
+            c.lastRotation_ = rotation;
+            markBodyDirty(*c.body_);
+        }
+        return;
+    }
+    if (pose.position == c.lastPosition_ && pose.rotation == c.lastRotation_) return;
+    c.lastPosition_ = pose.position;
+    c.lastRotation_ = pose.rotation;
+    const btTransform placement = placementOf(pose, c.center);
+    const bool wakes = c.object_->isStaticObject() && !c.isTrigger;
+    if (wakes) wakeAround(*world_, *c.object_);
+    c.object_->setWorldTransform(placement);
+    c.object_->setInterpolationWorldTransform(placement);
+    world_->updateSingleAabb(c.object_.get());
+    if (wakes) wakeAround(*world_, *c.object_);
+}
+
+bool PhysicsWorld::fieldsEdited(const Collider& c) {
+    return c.center != c.builtCenter_ || c.isTrigger != c.builtTrigger_ ||
+           c.isCharacter != c.builtCharacter_ || c.shapeStale_ ||
+           (!c.isPart_ && c.gameObject().layer() != c.builtLayer_) || c.shapeFieldsChanged();
+}
+
+void PhysicsWorld::transformMoved(Transform& transform) {
+    for (const auto& component : transform.gameObject().components())
+        if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->physics_ == this)
+            collider->moved_ = true;
+}
+
 void PhysicsWorld::pushTransforms(bool stepping) {
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider& c = *colliders_[i];
         if (!c.attached_) continue;
-        const GameObject& object = c.gameObject();
-        const bool rebuilt = c.center != c.builtCenter_ || c.isTrigger != c.builtTrigger_ ||
-                             c.isCharacter != c.builtCharacter_ || c.shapeStale_ ||
-                             (!c.isPart_ && object.layer() != c.builtLayer_) || c.shapeFieldsChanged();
-        const Pose pose = poseOf(object);
-        // A new parent anywhere above may bring another body.
-        if (rebuilt || pose.scale != c.builtScale_ || pose.lineage != c.lineage_) {
-            detachCollider(c);
-            queueCollider(c);
-            continue;
-        }
-        if (c.isPart_) {
-            const GameObject& bodyObject = c.body_->gameObject();
-            if (&object == &bodyObject) continue;
-            // A part on a child object: it moves with the body unless a script moved it relative to it.
-            const Pose bodyPose = poseOf(bodyObject);
-            const Quat inverse = glm::inverse(bodyPose.rotation);
-            const Quat rotation = glm::normalize(inverse * pose.rotation);
-            const Vec3 position = inverse * (pose.position - bodyPose.position);
-            if (glm::distance(position, c.lastPosition_) > 1e-4f ||
-                std::abs(glm::dot(rotation, c.lastRotation_)) < 0.99999f) {
-                c.lastPosition_ = position;
-                c.lastRotation_ = rotation;
-                markBodyDirty(*c.body_);
+        // A static collider stays where it was put until its transform reports a move.
+        const bool alone = !c.isPart_ && !c.body_ && !c.isCharacter;
+        if (alone && !c.moved_) {
+            if (fieldsEdited(c)) {
+                detachCollider(c);
+                queueCollider(c);
             }
             continue;
         }
-        if (pose.position == c.lastPosition_ && pose.rotation == c.lastRotation_) continue;
-        c.lastPosition_ = pose.position;
-        c.lastRotation_ = pose.rotation;
-        const btTransform placement = placementOf(pose, c.center);
-        const bool wakes = c.object_->isStaticObject() && !c.isTrigger;
-        if (wakes) wakeAround(*world_, *c.object_);
-        c.object_->setWorldTransform(placement);
-        c.object_->setInterpolationWorldTransform(placement);
-        world_->updateSingleAabb(c.object_.get());
-        if (wakes) wakeAround(*world_, *c.object_);
+        c.moved_ = false;
+        syncCollider(c);
     }
 
     for (RigidBody* bp : bodies_) {
@@ -662,6 +735,90 @@ void PhysicsWorld::notePair(Collider* a, Collider* b, float distance, const Vec3
     }
 }
 
+PhysicsWorld::TriggerSide PhysicsWorld::sideOf(const btCollisionObject& object) {
+    return {ownerOf(object), object.getUpdateRevisionInternal(), object.getWorldTransform()};
+}
+
+bool PhysicsWorld::TriggerSide::same(const TriggerSide& other) const {
+    return owner == other.owner && revision == other.revision && samePlacement(placement, other.placement);
+}
+
+bool PhysicsWorld::findOverlaps(const btCollisionObject& first, const btCollisionObject& second,
+                                std::vector<Overlap>& found) {
+    bool convex = true;
+    forEachLeaf(first, [&](const btCollisionShape& shapeA, const btTransform& at) {
+        auto* a = static_cast<Collider*>(shapeA.getUserPointer());
+        if (!a) return;
+        btVector3 lowA, highA;
+        shapeA.getAabb(at, lowA, highA);
+        forEachLeaf(second, [&](const btCollisionShape& shapeB, const btTransform& bt) {
+            auto* b = static_cast<Collider*>(shapeB.getUserPointer());
+            if (!b || a == b) return;
+            if (!shapeA.isConvex() || !shapeB.isConvex()) {
+                convex = false;
+                return;
+            }
+            btVector3 lowB, highB;
+            shapeB.getAabb(bt, lowB, highB);
+            if (!TestAabbAgainstAabb2(lowA, highA, lowB, highB)) return;
+            if (convexOverlap(static_cast<const btConvexShape&>(shapeA), at,
+                              static_cast<const btConvexShape&>(shapeB), bt))
+                found.push_back({a, b});
+        });
+    });
+    return convex;
+}
+
+void PhysicsWorld::contactOverlaps(btCollisionObject& first, btCollisionObject& second,
+                                   std::vector<Overlap>& found) {
+    // A triangle mesh on one side: Bullet's own contact test, which knows concave shapes.
+    struct Contacts : btCollisionWorld::ContactResultCallback {
+        explicit Contacts(std::vector<Overlap>& into) : found(into) {}
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int,
+                                 int index0, const btCollisionObjectWrapper* wrap1, int,
+                                 int index1) override {
+            if (point.getDistance() > 0.f) return 0;
+            Collider* a = colliderIn(wrap0, index0);
+            Collider* b = colliderIn(wrap1, index1);
+            if (a && b && a != b) found.push_back({a, b});
+            return 0;
+        }
+        std::vector<Overlap>& found;
+    } contacts(found);
+    world_->contactPairTest(&first, &second, contacts);
+}
+
+void PhysicsWorld::testTriggerPairs() {
+    // Every candidate pair of the broadphase with a trigger in it gets a yes/no overlap test at the
+    // poses after the step, unless neither side has moved (or changed shape) since its last test; a
+    // pair of sleeping bodies and static triggers is not tested again at all.
+    const uint64_t step = stepCount_;
+    const btBroadphasePairArray& candidates = world_->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < candidates.size(); ++i) {
+        auto* object0 = static_cast<btCollisionObject*>(candidates[i].m_pProxy0->m_clientObject);
+        auto* object1 = static_cast<btCollisionObject*>(candidates[i].m_pProxy1->m_clientObject);
+        if (!((object0->getUserIndex() | object1->getUserIndex()) & roleTrigger)) continue;
+        if (object1 < object0) std::swap(object0, object1);
+        TriggerPairTest& test = triggerTests_[{object0, object1}];
+        const TriggerSide first = sideOf(*object0);
+        const TriggerSide second = sideOf(*object1);
+        if (test.seenStep == 0 || !test.first.same(first) || !test.second.same(second)) {
+            test.first = first;
+            test.second = second;
+            test.overlaps.clear();
+            if (!findOverlaps(*object0, *object1, test.overlaps)) {
+                test.overlaps.clear();
+                contactOverlaps(*object0, *object1, test.overlaps);
+            }
+        }
+        test.seenStep = step;
+        for (const Overlap& overlap : test.overlaps)
+            notePair(overlap.a, overlap.b, 0.f, Vec3(0.f), Vec3(0.f));
+    }
+    // Pairs the broadphase no longer has are forgotten.
+    std::erase_if(triggerTests_, [step](const auto& entry) { return entry.second.seenStep != step; });
+}
+
 void PhysicsWorld::collectContacts() {
     const uint64_t step = stepCount_;
     // Solid pairs: the contacts Bullet kept for the solver.
@@ -685,35 +842,7 @@ void PhysicsWorld::collectContacts() {
                  fromBullet(point.m_normalWorldOnB));
     }
 
-    // Trigger pairs: persistent contacts keep stale points while one shape passes right through
-    // another, so every candidate pair of the broadphase gets a fresh test at the poses after the step.
-    struct TriggerTest : btCollisionWorld::ContactResultCallback {
-        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int,
-                                 int index0, const btCollisionObjectWrapper* wrap1, int,
-                                 int index1) override {
-            if (point.getDistance() > 0.f) return 0;
-            Collider* a = colliderIn(wrap0, index0);
-            Collider* b = colliderIn(wrap1, index1);
-            if (a && b && a != b) found.push_back({a, b, point.getDistance()});
-            return 0;
-        }
-        struct Found {
-            Collider* a;
-            Collider* b;
-            float distance;
-        };
-        std::vector<Found> found;
-    } test;
-    const btBroadphasePairArray& candidates = world_->getPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < candidates.size(); ++i) {
-        auto* object0 = static_cast<btCollisionObject*>(candidates[i].m_pProxy0->m_clientObject);
-        auto* object1 = static_cast<btCollisionObject*>(candidates[i].m_pProxy1->m_clientObject);
-        if (!((object0->getUserIndex() | object1->getUserIndex()) & roleTrigger)) continue;
-        test.found.clear();
-        world_->contactPairTest(object0, object1, test);
-        for (const auto& f : test.found)
-            notePair(f.a, f.b, f.distance, Vec3(0.f), Vec3(0.f));
-    }
+    testTriggerPairs();
 
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         PairState& s = it->second;

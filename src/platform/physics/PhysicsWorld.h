@@ -3,10 +3,12 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/TransformWatcher.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/RaycastHit.h"
 
+#include <LinearMath/btTransform.h>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -43,7 +45,7 @@ class World;
 // (and of its body's object when that is a parent). A collider that leaves the world while it
 // overlaps a trigger (switched off, its object deactivated or destroyed) delivers onTriggerLeft to
 // both sides at once, so every enter is matched by one leave.
-class PhysicsWorld : public EngineSystem {
+class PhysicsWorld : public EngineSystem, private TransformWatcher {
 public:
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
@@ -105,6 +107,28 @@ private:
         Vec3 point{0.f};
         Vec3 normal{0.f}; // towards a
     };
+    struct Overlap {
+        Collider* a;
+        Collider* b;
+    };
+    // What a trigger pair's last overlap test saw of one side, to tell whether it moved since.
+    struct TriggerSide {
+        ObjectId owner;
+        int revision = -1;
+        btTransform placement;
+        bool same(const TriggerSide& other) const;
+    };
+    struct TriggerPairTest {
+        TriggerSide first;
+        TriggerSide second;
+        uint64_t seenStep = 0;
+        std::vector<Overlap> overlaps;
+    };
+    struct ObjectPairHash {
+        size_t operator()(const std::pair<const btCollisionObject*, const btCollisionObject*>& k) const {
+            return std::hash<const void*>()(k.first) * 31u ^ std::hash<const void*>()(k.second);
+        }
+    };
     enum class EventKind { TriggerEnter, TriggerLeave, Collision };
     struct PendingEvent {
         EventKind kind;
@@ -129,8 +153,20 @@ private:
     RigidBody* findBody(const Collider& collider) const;
     // Pushes what scripts moved; with `stepping`, also notes what the step's events need.
     void pushTransforms(bool stepping);
+    // One collider's pose to Bullet, or a rebuild when its fields, scale or parents changed.
+    void syncCollider(Collider& collider);
+    static bool fieldsEdited(const Collider& collider);
+    // A watched object moved: its static colliders are looked at in the next push.
+    void transformMoved(Transform& transform) override;
+    void stopWatching(GameObject& object);
     void pullTransforms();
     void collectContacts();
+    void testTriggerPairs();
+    static TriggerSide sideOf(const btCollisionObject& object);
+    // The colliders of two Bullet objects whose shapes overlap; false if a shape is not convex.
+    static bool findOverlaps(const btCollisionObject& first, const btCollisionObject& second,
+                             std::vector<Overlap>& found);
+    void contactOverlaps(btCollisionObject& first, btCollisionObject& second, std::vector<Overlap>& found);
     void deliverEvents();
     void deliver(const PendingEvent& event);
     void notify(Collider& self, Collider& other, const PendingEvent& event, bool selfIsA);
@@ -154,6 +190,9 @@ private:
     std::vector<Collider*> pending_;
     std::vector<RigidBody*> dirtyBodies_;
     std::unordered_map<PairKey, PairState, PairHash> pairs_;
+    std::unordered_map<std::pair<const btCollisionObject*, const btCollisionObject*>, TriggerPairTest,
+                       ObjectPairHash>
+        triggerTests_;
     std::vector<PendingEvent> events_;
     uint64_t layerRevision_ = 0;
     uint64_t stepCount_ = 0;

@@ -1,7 +1,10 @@
+#include "platform/core/TransformWatcher.h"
 #include "platform/core/World.h"
 #include "support/VectorExpect.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <vector>
 
 using namespace engine;
 using testing_support::expectNear;
@@ -74,6 +77,78 @@ TEST(TransformTest, MoveTurnAndLookAt) {
     t.lookAt(Vec3{-8, 0, 2});
     expectNear(t.forward(), {-1, 0, 0});
     expectNear(t.up(), {0, 1, 0});
+}
+
+// Counts what it is told, per transform.
+struct MoveCounter : TransformWatcher {
+    std::map<const Transform*, int> told;
+    void transformMoved(Transform& t) override { ++told[&t]; }
+};
+
+TEST(TransformTest, KeptWorldPosesFollowEveryChangeAboveThem) {
+    World world;
+    GameObject& root = world.createObject("root");
+    GameObject& middle = world.createObject("middle", &root);
+    GameObject& leaf = world.createObject("leaf", &middle);
+    middle.transform().setLocalPosition({0, 0, 1});
+    leaf.transform().setLocalPosition({0, 0, 1});
+    expectNear(leaf.transform().position(), {0, 0, 2});
+
+    // Each kind of change above a pose that was read shows in the next read.
+    root.transform().setLocalPosition({5, 0, 0});
+    expectNear(leaf.transform().position(), {5, 0, 2});
+    root.transform().setLocalEulerAngles({0, 90, 0});
+    expectNear(leaf.transform().position(), {7, 0, 0});
+    middle.transform().setLocalScale({3, 3, 3});
+    expectNear(leaf.transform().position(), {9, 0, 0});
+    expectNear(leaf.transform().lossyScale(), {3, 3, 3});
+    GameObject& other = world.createObject("other");
+    other.transform().setPosition({0, 10, 0});
+    middle.setParent(&other, false);
+    expectNear(leaf.transform().position(), {0, 10, 4});
+    leaf.setParent(nullptr, false);
+    expectNear(leaf.transform().position(), {0, 0, 1});
+}
+
+TEST(TransformTest, AWatcherHearsOncePerChangeBetweenReads) {
+    World world;
+    MoveCounter counter;
+    GameObject& parent = world.createObject("parent");
+    GameObject& child = world.createObject("child", &parent);
+    child.transform().setWatcher(&counter);
+    child.transform().position();
+
+    parent.transform().setLocalPosition({1, 0, 0});
+    parent.transform().setLocalPosition({2, 0, 0}); // not read in between: nothing new to tell
+    EXPECT_EQ(counter.told[&child.transform()], 1);
+    expectNear(child.transform().position(), {2, 0, 0});
+    parent.transform().setLocalEulerAngles({0, 45, 0});
+    EXPECT_EQ(counter.told[&child.transform()], 2);
+    // Reading only the parent still leaves the child's news pending, so it is not told again.
+    parent.transform().position();
+    parent.transform().setLocalPosition({3, 0, 0});
+    EXPECT_EQ(counter.told[&child.transform()], 2);
+    child.transform().position();
+    child.setParent(nullptr);
+    EXPECT_EQ(counter.told[&child.transform()], 3);
+    child.transform().setWatcher(nullptr);
+}
+
+TEST(TransformTest, ADeepChainKeepsItsPoses) {
+    // Deep enough that a read walking up the whole chain each time would take minutes under the sanitizers.
+    World world;
+    GameObject* parent = nullptr;
+    std::vector<GameObject*> chain;
+    for (int i = 0; i < 2000; ++i) {
+        chain.push_back(&world.createObject("link", parent));
+        chain.back()->transform().setLocalPosition({0, 1, 0});
+        parent = chain.back();
+    }
+    for (GameObject* link : chain)
+        link->transform().position();
+    expectNear(chain.back()->transform().position(), {0, 2000, 0});
+    chain.front()->transform().setLocalPosition({0, -1999, 0});
+    expectNear(chain.back()->transform().position(), {0, 0, 0});
 }
 
 TEST(TransformTest, ObjectsCannotBecomeTheirOwnAncestor) {
