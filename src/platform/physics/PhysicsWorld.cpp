@@ -267,8 +267,9 @@ void PhysicsWorld::removeCollider(Collider& collider, bool deliverExits) {
 void PhysicsWorld::stopWatching(GameObject& object) {
     Transform& transform = object.transform();
     if (transform.watcher() != this) return;
-    for (const auto& component : object.components())
-        if (auto* other = dynamic_cast<Collider*>(component.get()); other && other->physics_ == this) return;
+    // The registry, not the object's components: those may be halfway through their destruction.
+    for (const Collider* other : colliders_)
+        if (&other->gameObject() == &object) return;
     transform.setWatcher(nullptr);
 }
 
