@@ -1,0 +1,164 @@
+// What one frame of the level scene costs, for each of the four levels, measured against what the same
+// run measures for the physics step alone, and how the frame grows when the level holds more: static
+// props, dynamic bodies, props that turn every frame. The allocation counter gives the allocations of the
+// steady frames.
+
+#include "AllocationCounter.h"
+#include "RatioReporter.h"
+#include "level/LevelManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+
+#include <benchmark/benchmark.h>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr float frameSeconds = 1.f / 60.f;
+constexpr float stepSeconds = 0.02f;
+// Long enough for the level's opening (the hero lands, the first hooks and routines run) to be over.
+constexpr int settleFrames = 240;
+constexpr int levelCount = 4;
+
+// Turns its object about the vertical axis every frame, as a windmill or a radar dish does.
+class Spinner : public engine::Behaviour {
+public:
+    void onUpdate() override { transform().rotate(engine::Vec3(0.f, 90.f * frameSeconds, 0.f)); }
+    static void reflect(engine::ClassBuilder<Spinner>&) {}
+};
+
+enum class Extra { None, StaticProps, DynamicBodies, SpinningProps };
+
+// The level scene of one level in a world of its own, with an in-memory store, after its opening.
+class LevelScene {
+public:
+    LevelScene(int level, Extra extra = Extra::None, int count = 0) : world_(&store_) {
+        world_.scenes().setDataRoot(FORMSHIFT_SOURCE_DIR);
+        LevelManager::storeLevel(level);
+        world_.scenes().loadNow(1);
+        add(extra, count);
+        for (int i = 0; i < settleFrames; ++i)
+            world_.tick(frameSeconds);
+    }
+
+    void frame() { world_.tick(frameSeconds); }
+    void physicsStep() { world_.system<engine::PhysicsWorld>().stepPhysics(stepSeconds); }
+
+private:
+    // Props in a grid far below the play area (so that they never touch the hero), one metre apart.
+    void add(Extra extra, int count) {
+        if (extra == Extra::None) return;
+        engine::GameObject& group = world_.createObject("Bench props");
+        group.transform().setPosition({0.f, -500.f, 0.f});
+        for (int i = 0; i < count; ++i) {
+            engine::GameObject& prop = world_.createObject("Prop " + std::to_string(i), &group);
+            const float x = static_cast<float>(i % 50) * 2.f;
+            const float z = static_cast<float>(i / 50) * 2.f;
+            prop.transform().setLocalPosition({x, extra == Extra::DynamicBodies ? 1.f : 0.f, z});
+            prop.addComponent<engine::MeshRenderer>();
+            prop.addComponent<engine::BoxCollider>();
+            if (extra == Extra::DynamicBodies) prop.addComponent<engine::RigidBody>();
+            if (extra == Extra::SpinningProps) prop.addComponent<Spinner>();
+        }
+        if (extra == Extra::DynamicBodies) {
+            // A floor for the bodies to come to rest on.
+            engine::GameObject& floor = world_.createObject("Bench floor", &group);
+            floor.transform().setLocalPosition({50.f, -0.5f, 50.f});
+            floor.transform().setLocalScale({120.f, 1.f, 120.f});
+            floor.addComponent<engine::BoxCollider>();
+        }
+    }
+
+    engine::SettingsStore store_;
+    engine::World world_;
+};
+
+void LevelFrame(benchmark::State& state) {
+    LevelScene scene(static_cast<int>(state.range(0)));
+    const uint64_t before = allocationCount();
+    for (auto _ : state)
+        scene.frame();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations());
+}
+
+void LevelPhysicsStep(benchmark::State& state) {
+    LevelScene scene(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        scene.physicsStep();
+}
+
+void LevelFrameWith(benchmark::State& state, Extra extra) {
+    LevelScene scene(1, extra, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        scene.frame();
+}
+
+void StaticProps(benchmark::State& state) {
+    LevelFrameWith(state, Extra::StaticProps);
+}
+void DynamicBodies(benchmark::State& state) {
+    LevelFrameWith(state, Extra::DynamicBodies);
+}
+void SpinningProps(benchmark::State& state) {
+    LevelFrameWith(state, Extra::SpinningProps);
+}
+
+BENCHMARK(LevelFrame)->DenseRange(1, levelCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelPhysicsStep)->DenseRange(1, levelCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StaticProps)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DynamicBodies)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SpinningProps)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A level frame over and over, outside the timed loops: allocations per steady frame for each level.
+double allocationsPerFrame(int level) {
+    LevelScene scene(level);
+    constexpr int frames = 600;
+    const uint64_t before = allocationCount();
+    for (int i = 0; i < frames; ++i)
+        scene.frame();
+    return static_cast<double>(allocationCount() - before) / frames;
+}
+
+} // namespace
+
+ENGINE_REGISTER(Spinner)
+
+int main(int argc, char** argv) {
+    // The levels' own log lines would bury the table.
+    engine::Log::setConsole(engine::Log::Console::None);
+    return runWithRatios(argc, argv, 1e6, [](const RatioReporter& ratios, std::ostream& out) {
+        out << "\nCPU time per frame (median over repetitions):\n";
+        out << " the level's frame against its physics step alone (one step of " << stepSeconds << " s):\n";
+        for (int level = 1; level <= levelCount; ++level) {
+            const std::string n = std::to_string(level);
+            ratios.printRatio(out, "level " + n + "  ", "LevelFrame/" + n, "LevelPhysicsStep/" + n, "us",
+                              "physics step");
+        }
+        out << " headless real-time factor at 60 fps (a frame's 16,667 us of game time over its CPU time):\n";
+        for (int level = 1; level <= levelCount; ++level) {
+            const double frame = ratios.median("LevelFrame/" + std::to_string(level));
+            if (frame > 0.0)
+                out << "  level " << level << "  " << std::fixed << std::setprecision(0) << 1e6 / 60.0 / frame
+                    << "x real time\n";
+            out.unsetf(std::ios::floatfield);
+        }
+        out << " level 1 with more in it, against level 1 as it ships:\n";
+        ratios.printRatio(out, "+200 static props     ", "StaticProps/200", "LevelFrame/1", "us", "level");
+        ratios.printRatio(out, "+2,000 static props   ", "StaticProps/2000", "LevelFrame/1", "us", "level");
+        ratios.printRatio(out, "+200 dynamic bodies   ", "DynamicBodies/200", "LevelFrame/1", "us", "level");
+        ratios.printRatio(out, "+200 spinning props   ", "SpinningProps/200", "LevelFrame/1", "us", "level");
+        out << " heap allocations per steady frame (600 frames after the opening):\n";
+        for (int level = 1; level <= levelCount; ++level)
+            out << "  level " << level << "  " << allocationsPerFrame(level) << "\n";
+    });
+}
