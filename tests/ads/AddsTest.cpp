@@ -10,6 +10,14 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
+
+namespace engine {
+// Test names and failure messages show the result by its name.
+void PrintTo(ShowResult result, std::ostream* out) {
+    *out << showResultName(result);
+}
+} // namespace engine
 
 using namespace engine;
 using namespace testing_support;

@@ -8,6 +8,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace engine;
@@ -61,6 +62,11 @@ struct DragCase {
     float yaw;
     float pitch;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const DragCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OrbitDragTest : public ViewTest, public ::testing::WithParamInterface<DragCase> {};
 

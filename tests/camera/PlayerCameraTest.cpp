@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace engine;
@@ -103,6 +104,11 @@ struct PitchCase {
     float distance;       // the smoothed distance it settles at
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const PitchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PlayerCameraPitchTest : public PlayerCameraTest, public ::testing::WithParamInterface<PitchCase> {};
 
 TEST_P(PlayerCameraPitchTest, StartsFromItsOwnPitchAndPullsInOnlyWhenLookingUp) {
@@ -136,6 +142,11 @@ struct SwipeCase {
     float yaw;   // x afterwards
     float pitch; // y afterwards
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const SwipeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PlayerCameraSwipeTest : public PlayerCameraTest, public ::testing::WithParamInterface<SwipeCase> {};
 
@@ -191,6 +202,11 @@ struct SightCase {
     float z; // where the camera settles
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const SightCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PlayerCameraSightTest : public PlayerCameraTest, public ::testing::WithParamInterface<SightCase> {};
 
 TEST_P(PlayerCameraSightTest, AWallOnTheMaskOneUnitBehindPullsTheCameraInToIt) {
@@ -214,6 +230,11 @@ struct SwayCase {
     float speed;
     bool sways;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const SwayCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PlayerCameraSwayTest : public PlayerCameraTest, public ::testing::WithParamInterface<SwayCase> {};
 

@@ -7,6 +7,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace testing_support;
@@ -66,6 +67,11 @@ struct FlightCase {
     bool down;
     Vec3 velocity; // the camera looks along +x, so its right is -z
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const FlightCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BeeFlightTest : public BeeTest, public ::testing::WithParamInterface<FlightCase> {};
 
@@ -172,6 +178,11 @@ struct TiltCase {
     float vertical;
     Vec3 angles; // local: x from the sideways input, z from the forward input; y kept
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const TiltCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BeeTiltTest : public BeeTest, public ::testing::WithParamInterface<TiltCase> {};
 

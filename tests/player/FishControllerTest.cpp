@@ -12,6 +12,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace testing_support;
@@ -117,6 +118,11 @@ struct HeightCase {
     bool underWater;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const HeightCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FishHeightRuleTest : public FishControllerTest, public ::testing::WithParamInterface<HeightCase> {};
 
 TEST_P(FishHeightRuleTest, ShowsTheUnderwaterControlsAndArmsTheCheckerOnlyAtOrBelowTheWaterLine) {
@@ -149,6 +155,11 @@ struct SwimCase {
     Vec3 direction; // the camera looks along +x, so its right is -z
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const SwimCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FishSwimTest : public FishControllerTest, public ::testing::WithParamInterface<SwimCase> {};
 
 TEST_P(FishSwimTest, SwimsWithTheJoystickAlongTheCamerasHeading) {
@@ -176,6 +187,11 @@ struct TurnCase {
     const char* axis;
     float value;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FishTurnTest : public FishControllerTest, public ::testing::WithParamInterface<TurnCase> {};
 

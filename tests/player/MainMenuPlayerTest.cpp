@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,11 @@ struct ReturnCase {
     int formBefore; // the code chosen before returning, or -1 for none
     bool fromTheBee;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const ReturnCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MainMenuReturnTest : public MainMenuPlayerTest, public ::testing::WithParamInterface<ReturnCase> {};
 

@@ -12,6 +12,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace testing_support;
@@ -47,6 +48,11 @@ struct StepCase {
     bool otherSoundPlaying;
     int stepsPlayed;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FootstepsTest : public PropsTest, public ::testing::WithParamInterface<StepCase> {};
 

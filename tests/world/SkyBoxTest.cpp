@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace engine;
@@ -137,6 +138,11 @@ struct TagCase {
     bool switches;
 };
 
+// Test names and failure messages show the case in words.
+void PrintTo(const TagCase& c, std::ostream* out) {
+    *out << "tag \"" << c.tag << (c.switches ? "\" switches" : "\" does not switch");
+}
+
 class SkyBoxTagTest : public SkyBoxTest, public ::testing::WithParamInterface<TagCase> {};
 
 TEST_P(SkyBoxTagTest, OnlyObjectsTaggedPlayerSwitchTheView) {
@@ -183,6 +189,11 @@ struct SwitchOffCase {
     const char* name;
     const char* object; // switched off while the hero floats inside the diving slab
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const SwitchOffCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SkyBoxSwitchOffTest : public SkyBoxTest, public ::testing::WithParamInterface<SwitchOffCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace engine;
@@ -76,6 +77,11 @@ struct HeadingCase {
     Vec3 wanted;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const HeadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class VehicleHeadingTest : public VehicleFollowCameraTest,
                            public ::testing::WithParamInterface<HeadingCase> {};
 
@@ -99,6 +105,11 @@ struct ObstacleCase {
     float reach;        // from the look point towards the wanted point; 0: not pulled in
     bool trigger = false;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const ObstacleCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class VehicleObstacleTest : public VehicleFollowCameraTest,
                             public ::testing::WithParamInterface<ObstacleCase> {};

@@ -2,6 +2,7 @@
 #include "platform/core/Time.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace physics_testing;
@@ -54,6 +55,11 @@ struct ForceCase {
     ForceMode mode;
     Vec3 expectedVelocity; // after one step, for (10, 0, 0) on a 2 kg body
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const ForceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PhysicsForceTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 
@@ -276,6 +282,11 @@ TEST_F(PhysicsBodyTest, LayersThatDoNotCollidePassThroughEachOther) {
 
 enum class Removal { DeactivateObject, DisableCollider, ChangeLayer };
 const char* const removalNames[] = {"DeactivateObject", "DisableCollider", "ChangeLayer"};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(Removal c, std::ostream* out) {
+    *out << removalNames[static_cast<int>(c)];
+}
 
 class PhysicsRemovalTest : public PhysicsTest, public ::testing::WithParamInterface<Removal> {};
 

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace physics_testing;
@@ -51,6 +52,11 @@ struct MoverCase {
     const char* components; // of the object swept through the gate by its transform
     bool events;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const MoverCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PhysicsTriggerPartnerTest : public PhysicsTest, public ::testing::WithParamInterface<MoverCase> {};
 
@@ -127,6 +133,11 @@ TEST_F(PhysicsEventTest, NoCollisionsWithoutADynamicBody) {
 
 enum class Leaving { DeactivateBall, DisableBallCollider, DestroyBall, DeactivateGate };
 const char* const leavingNames[] = {"DeactivateBall", "DisableBallCollider", "DestroyBall", "DeactivateGate"};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(Leaving c, std::ostream* out) {
+    *out << leavingNames[static_cast<int>(c)];
+}
 
 class PhysicsLeaveTest : public PhysicsTest, public ::testing::WithParamInterface<Leaving> {};
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace physics_testing;
@@ -63,6 +64,11 @@ struct RayCase {
     const char* expected;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const RayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PhysicsRayTest : public PhysicsQueryTest, public ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(PhysicsRayTest, RaysHonourDistanceLayersAndHitTriggers) {
@@ -98,6 +104,11 @@ struct ShapeCase {
     Vec3 direction;
     float distance;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PhysicsShapeTest : public PhysicsQueryTest, public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -198,6 +209,11 @@ TEST_F(PhysicsQueryTest, QueriesSeeScriptMovesAfterAStepOrASync) {
 
 enum class Switch { Object, Collider, Parent };
 const char* const switchNames[] = {"Object", "Collider", "Parent"};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(Switch c, std::ostream* out) {
+    *out << switchNames[static_cast<int>(c)];
+}
 
 class PhysicsSwitchTest : public PhysicsQueryTest, public ::testing::WithParamInterface<Switch> {};
 

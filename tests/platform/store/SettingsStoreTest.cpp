@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <signal.h>
@@ -378,6 +379,11 @@ const DamageCase damageCases[] = {
      },
      "holds a index 'byValue'"},
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SettingsStoreDamageTest : public testing::TestWithParam<DamageCase> {};
 
