@@ -8,12 +8,29 @@
 
 #include <optional>
 
+namespace {
+
+// Removes the dump steps of a scenario document; true when there were any.
+bool withoutDumpSteps(nlohmann::json& document) {
+    if (!document.is_array()) return false;
+    const size_t before = document.size();
+    auto& steps = document.get_ref<nlohmann::json::array_t&>();
+    std::erase_if(steps,
+                  [](const nlohmann::json& step) { return step.is_object() && step.contains("dump"); });
+    return steps.size() != before;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::quietLog();
     std::optional<app::Scenario> scenario;
     try {
-        scenario = app::Scenario::parse(engine::parseJsonText(fuzzing::textOf(data, size), "steps.json"),
-                                        "steps.json");
+        nlohmann::json document = engine::parseJsonText(fuzzing::textOf(data, size), "steps.json");
+        scenario = app::Scenario::parse(document, "steps.json");
+        // Dump steps write files wherever their text points; the run goes on without them, so that
+        // fuzzing never writes outside its corpus (read above, they are still fuzzed).
+        if (withoutDumpSteps(document)) scenario = app::Scenario::parse(document, "steps.json");
     } catch (const engine::SceneError&) {
         return 0;
     }
