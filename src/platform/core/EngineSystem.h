@@ -15,6 +15,8 @@ public:
     virtual void present() {}
     // Before the objects of a scene are removed without hooks.
     virtual void sceneUnloading() {}
+    // Last in the frame, after the destructions: a scene load asked for during the frame happens here.
+    virtual void endFrame() {}
 };
 
 } // namespace engine

@@ -1,4 +1,4 @@
-#include "platform/scene/ObjectCopier.h"
+#include "platform/core/ObjectCopier.h"
 
 #include "platform/core/World.h"
 

@@ -1,18 +1,15 @@
 #include "platform/core/Prefab.h"
 
+#include "platform/core/ObjectCopier.h"
 #include "platform/core/World.h"
-#include "platform/scene/ObjectCopier.h"
-#include "platform/scene/SceneBuilder.h"
-#include "platform/scene/SceneManager.h"
-#include "platform/scene/TemplateData.h"
 
 #include <stdexcept>
 
 namespace engine {
 
-Prefab Prefab::fromTemplate(std::shared_ptr<const TemplateData> data) {
+Prefab Prefab::fromTemplate(std::shared_ptr<const PrefabSource> source) {
     Prefab prefab;
-    prefab.template_ = std::move(data);
+    prefab.template_ = std::move(source);
     return prefab;
 }
 
@@ -22,10 +19,12 @@ Prefab Prefab::fromObject(GameObject& original) {
     return prefab;
 }
 
-bool Prefab::isNone() const { return !template_ && !original_; }
+bool Prefab::isNone() const {
+    return !template_ && !original_;
+}
 
 std::string Prefab::describe() const {
-    if (template_) return "template:" + template_->name;
+    if (template_) return "template:" + template_->sourceName();
     if (GameObject* original = original_.get()) return original->path();
     return {};
 }
@@ -59,8 +58,7 @@ GameObject& Prefab::instantiate(GameObject* parent) const {
                                  describe() + " is not copied");
     std::unique_ptr<GameObject> copy;
     if (template_) {
-        copy = SceneBuilder::buildObject(world, world.scenes().templates(), template_->file.string(),
-                                         template_->object, "/object");
+        copy = template_->build(world);
     } else if (GameObject* original = original_.get()) {
         copy = ObjectCopier(world).copy(*original);
         if (!parent) {

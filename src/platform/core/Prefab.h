@@ -1,22 +1,23 @@
 #pragma once
 
+#include "platform/core/PrefabSource.h"
+#include "platform/core/Ref.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/core/Ref.h"
 
 namespace engine {
 
 class GameObject;
-struct TemplateData;
 
-// Something scene objects can be copied from: a template file, or an object of the scene.
+// Something scene objects can be copied from: a template (a source the file layers define), or an
+// object of the scene.
 // Copies get the whole hierarchy with components and field values; references inside the copied
 // hierarchy point into the copy, others stay as they were.
 class Prefab {
 public:
     Prefab() = default;
-    static Prefab fromTemplate(std::shared_ptr<const TemplateData> data);
+    static Prefab fromTemplate(std::shared_ptr<const PrefabSource> source);
     static Prefab fromObject(GameObject& original);
 
     bool isNone() const;
@@ -28,11 +29,11 @@ public:
     // Throws MissingReferenceError when the prefab is none.
     GameObject& instantiate(GameObject* parent = nullptr) const;
 
-    const std::shared_ptr<const TemplateData>& templateData() const { return template_; }
+    const std::shared_ptr<const PrefabSource>& source() const { return template_; }
     const Ref<GameObject>& original() const { return original_; }
 
 private:
-    std::shared_ptr<const TemplateData> template_;
+    std::shared_ptr<const PrefabSource> template_;
     Ref<GameObject> original_;
 };
 

@@ -1,10 +1,6 @@
 #include "platform/core/World.h"
 
-#include <algorithm>
-
 #include "platform/core/Trace.h"
-#include "platform/scene/SceneManager.h"
-#include "platform/store/SettingsStore.h"
 
 #include <algorithm>
 
@@ -13,14 +9,8 @@ namespace {
 World* currentWorld = nullptr;
 }
 
-World::World(SettingsStore* settings) : previous_(currentWorld) {
-    if (!settings) {
-        ownSettings_ = std::make_unique<SettingsStore>();
-        settings = ownSettings_.get();
-    }
-    settings_ = settings;
+World::World() : previous_(currentWorld) {
     currentWorld = this;
-    scenes_ = std::make_unique<SceneManager>(*this);
 }
 
 World::~World() {
@@ -31,8 +21,13 @@ World::~World() {
     systems_.clear();
     systemsBySlot_.clear();
     ownedSystems_.clear();
-    scenes_.reset();
+    servicesBySlot_.clear();
     currentWorld = previous_;
+}
+
+World::Service& World::serviceSlot(size_t slot) {
+    if (servicesBySlot_.size() <= slot) servicesBySlot_.resize(slot + 1);
+    return servicesBySlot_[slot];
 }
 
 World& World::current() {
@@ -49,7 +44,8 @@ void World::reportError(const Component& where, const char* hook, const char* wh
         if (Trace::on())
             Trace::record("hookError", &where.gameObject(), where.classInfo().name + "." + hook, nullptr,
                           what);
-        Log::error(where.classInfo().name + "." + hook + " on \"" + where.gameObject().name() + "\": " + what);
+        Log::error(where.classInfo().name + "." + hook + " on \"" + where.gameObject().name() +
+                   "\": " + what);
     } catch (...) {
     }
 }
@@ -355,7 +351,7 @@ void World::tick(float unscaledSeconds) {
     runFrameHook(lateUpdates_, &Behaviour::onLateUpdate, "onLateUpdate");
     forEachSystem([](EngineSystem& system) { system.present(); });
     flushDestructions();
-    scenes_->finishFrame();
+    forEachSystem([](EngineSystem& system) { system.endFrame(); });
     compactLists();
     compactSystems();
     clock_.endFrame();

@@ -14,10 +14,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
 
+// Named, not included: the scene manager and the settings store belong to the layers above, which
+// hand them to the world (see scenes() and settings()).
 class SceneManager;
 class SettingsStore;
 
@@ -26,8 +29,12 @@ class SettingsStore;
 // static accessors (Time, SceneManager, the settings) reach it through World::current().
 class World {
 public:
-    // `settings` may be null: the world then keeps an in-memory store of its own.
-    explicit World(SettingsStore* settings = nullptr);
+    World();
+    // A world that reads and writes `settings` (a store the caller keeps alive); null: the world
+    // keeps an in-memory store of its own.
+    template <class Store> explicit World(Store* settings) : World() {
+        if (settings) provideService(*settings);
+    }
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -41,8 +48,11 @@ public:
     InvokeScheduler& invokes() { return invokes_; }
     // The run's seeded generator (the default seed unless the runner sets one).
     Random& random() { return random_; }
-    SceneManager& scenes() { return *scenes_; }
-    SettingsStore& settings() { return *settings_; }
+    // The scene manager (a system of the scene layer, made on first use) and the settings store (the
+    // one provided, else an in-memory one made on first use). Templates so that the core compiles
+    // without those layers: the type is complete where a caller uses it.
+    template <class Scenes = SceneManager> Scenes& scenes() { return system<Scenes>(); }
+    template <class Store = SettingsStore> Store& settings() { return service<Store>(); }
 
     // --- objects ---
     // A new live object; its components' hooks run as they are added.
@@ -79,6 +89,11 @@ public:
     template <class T> T& system();
     // The world's system of type T if it has been made, else null.
     template <class T> T* findSystem() const;
+    // A facility of a layer above that the world carries for its objects without driving it: the one
+    // provided (kept alive by the caller), else one of its own made on first use (from the world
+    // when T takes it, else default-made) and destroyed after everything else.
+    template <class T> T& service();
+    template <class T> void provideService(T& external);
     // Removes every object that does not survive loads, without running hooks.
     void unloadScene();
     // The behaviours that override onVisible or onInvisible, enabled or not, on live objects
@@ -120,14 +135,19 @@ private:
         double due = 0.0;
     };
 
+    struct Service {
+        void* object = nullptr;
+        std::shared_ptr<void> owned; // null for a provided one
+    };
+    Service& serviceSlot(size_t slot);
+
     World* previous_ = nullptr;
-    std::unique_ptr<SettingsStore> ownSettings_;
-    SettingsStore* settings_ = nullptr;
+    // First, so that they outlive the objects and systems that use them.
+    std::vector<Service> servicesBySlot_;
     Clock clock_;
     Random random_;
     RoutineScheduler routines_{clock_};
     InvokeScheduler invokes_{clock_};
-    std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     // Driven in the order they joined; a removed one leaves a hole until the frame's end.
     std::vector<EngineSystem*> systems_;
@@ -163,6 +183,24 @@ template <class T> T& World::system() {
 template <class T> T* World::findSystem() const {
     const size_t slot = SystemSlot::of<T>();
     return slot < systemsBySlot_.size() ? static_cast<T*>(systemsBySlot_[slot]) : nullptr;
+}
+
+template <class T> T& World::service() {
+    Service& entry = serviceSlot(SystemSlot::of<T>());
+    if (!entry.object) {
+        std::shared_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, World&>)
+            made = std::make_shared<T>(*this);
+        else
+            made = std::make_shared<T>();
+        entry.object = made.get();
+        entry.owned = std::move(made);
+    }
+    return *static_cast<T*>(entry.object);
+}
+
+template <class T> void World::provideService(T& external) {
+    serviceSlot(SystemSlot::of<T>()) = Service{&external, nullptr};
 }
 
 template <class F> void World::forEachSystem(F&& phase) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/EngineSystem.h"
 #include "platform/scene/AsyncLoad.h"
 #include "platform/scene/BuildList.h"
 #include "platform/scene/TemplateLibrary.h"
@@ -16,11 +17,12 @@ class GameObject;
 
 // Loads scenes into the world: by build-list name or index, at the end of the frame in which the
 // load was asked for, or asynchronously in steps behind a loading screen. Objects marked to survive
-// loads are kept; everything else of the old scene is removed without hooks.
-class SceneManager {
+// loads are kept; everything else of the old scene is removed without hooks. A system of the world
+// (World::scenes()), so that the frame's end reaches it without the core knowing scenes.
+class SceneManager : public EngineSystem {
 public:
     explicit SceneManager(World& world);
-    ~SceneManager();
+    ~SceneManager() override;
 
     // The folder that holds scenes/build.json, scenes/ and templates/.
     void setDataRoot(const std::filesystem::path& root);
@@ -48,11 +50,12 @@ public:
     void loadNow(const std::string& name);
     void loadFileNow(const std::filesystem::path& file, const std::string& name = {}, int buildIndex = -1);
     // The same for a scene document already read; `file` names it in errors and places its includes.
-    void loadDocumentNow(const std::string& file, const nlohmann::json& document, const std::string& name = {},
-                         int buildIndex = -1);
+    void loadDocumentNow(const std::string& file, const nlohmann::json& document,
+                         const std::string& name = {}, int buildIndex = -1);
 
     // Called by the world at the end of every frame: a pending load, or the next async step.
     void finishFrame();
+    void endFrame() override { finishFrame(); }
 
 private:
     struct Request {

@@ -18,7 +18,7 @@ std::shared_ptr<const TemplateData>
 TemplateLibrary::add(const std::string& name, const std::filesystem::path& file, nlohmann::json document) {
     if (!document.is_object() || !document.contains("object") || !document["object"].is_object())
         throw SceneError(file.string(), "", "a template holds one \"object\"");
-    auto data = std::make_shared<TemplateData>(TemplateData{name, file, std::move(document["object"])});
+    auto data = std::make_shared<TemplateData>(name, file, std::move(document["object"]));
     loaded_[name] = data;
     return data;
 }
