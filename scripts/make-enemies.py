@@ -279,11 +279,16 @@ def keep_id(e, scene_id):
 
 
 def tutorial():
-    # Gentle numbers: the player is still learning the forms.
+    # Gentle numbers: the player is still learning the forms. Each enemy waits at the training
+    # ground for the form that meets it: the turret on the training pier's tip, in reach of the
+    # person's rifle from the quay and too far to fire back at the start; the walker on the sea floor
+    # under the basin; the flyer hovering above the basin's beach, where the fish comes out and the
+    # bee climbs. The walker and the flyer hold their places (speed 0), so the story's links around
+    # them are where they stand.
     weak = {"rate": 1.5, "damage": 1, "range": 45, "spread": 5}
-    turret_ = named(turret, "tut", "pierTurret", 0, (1010, 61, 1045), (0, 180, 0), lookRadius=20)
-    walker_ = named(walker, "tut", "seaWalker", 1, (1015, 33.4, 1025), None, speed=1, PlayerDetectionDistance=30)
-    flyer_ = named(roamer, "tut", "flyer", 2, (1040, 100, 1000), None, "air", PlayerDetectionDistance=80)
+    turret_ = named(turret, "tut", "pierTurret", 0, (1024, 61, 1016.5), (0, 270, 0), lookRadius=20)
+    walker_ = named(walker, "tut", "seaWalker", 1, (1015, 33.4, 1024), None, speed=0, PlayerDetectionDistance=30)
+    flyer_ = named(roamer, "tut", "flyer", 2, (1015, 86, 1036), None, "air", speed=0, PlayerDetectionDistance=30)
     for e, hp in ((turret_, 60), (walker_, 40), (flyer_, 40)):
         soften(e, weak, hp)
     return [keep_id(turret_, 100), keep_id(walker_, 101), keep_id(flyer_, 102)]

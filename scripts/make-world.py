@@ -236,14 +236,15 @@ def harbour_place():
     parts.append(box("place.harbour.crane.beam", "CraneBeam", [1030, DECK_TOP + 22.5, 1164], [37.5, 1.5, 26], crane))
     # The ferry moored at the north-east quarter, reached over a gangway.
     hull = [0.95, 0.95, 0.95, 1]
-    parts.append(box("place.harbour.ferry.hull", "FerryHull", [1030, 58.5, 1181], [14, 6, 36], hull,
+    # Its deck is flush with the gangway and the quay (61), so the person walks straight on board.
+    parts.append(box("place.harbour.ferry.hull", "FerryHull", [1030, DECK_TOP - 3, 1181], [14, 6, 36], hull,
                      tag="Building", layer=BUILDING_LAYER))
-    parts.append(box("place.harbour.ferry.stripe", "FerryStripe", [1022.9, 60.6, 1181], [0.2, 1, 36],
+    parts.append(box("place.harbour.ferry.stripe", "FerryStripe", [1022.9, DECK_TOP - 0.9, 1181], [0.2, 1, 36],
                      [0.1, 0.3, 0.7, 1], solid=False))
-    parts.append(box("place.harbour.ferry.cabin", "FerryCabin", [1030, 64.5, 1186], [10, 6, 18], [0.85, 0.9, 0.95, 1],
-                     tag="Building", layer=BUILDING_LAYER))
-    parts.append(box("place.harbour.ferry.funnel", "FerryFunnel", [1030, 69.5, 1190], [3, 4, 3], [0.8, 0.2, 0.1, 1],
-                     tag="Building", layer=BUILDING_LAYER))
+    parts.append(box("place.harbour.ferry.cabin", "FerryCabin", [1030, DECK_TOP + 3, 1186], [10, 6, 18],
+                     [0.85, 0.9, 0.95, 1], tag="Building", layer=BUILDING_LAYER))
+    parts.append(box("place.harbour.ferry.funnel", "FerryFunnel", [1030, DECK_TOP + 8, 1190], [3, 4, 3],
+                     [0.8, 0.2, 0.1, 1], tag="Building", layer=BUILDING_LAYER))
     parts += deck("place.harbour.gangway", "FerryGangway", 1028, 1032, 1160, 1163, color=DARK_WOOD, pillar_step=6)
     return parts
 

@@ -232,15 +232,15 @@ TEST_F(ShippedLevelTest, UnderwaterTurretEngagesTheFishNearItOnly) {
 }
 
 TEST_F(ShippedLevelTest, SeaFloorWalkerRoamsTheFloorAndFiresAtTheHeroNearIt) {
-    start(0);
-    EnemyAINew& walker = on<EnemyAINew>("1");
-    const Vec3 from = enemy("1").transform().position();
+    start(3); // the ship's walker that hunts the hero (the tutorial's holds its place for the lesson)
+    EnemyAINew& walker = on<EnemyAINew>("7");
+    const Vec3 from = enemy("7").transform().position();
     placeHero({900.f, 61.f, 900.f});
     run(5.f);
-    EXPECT_GT(glm::distance(enemy("1").transform().position(), from), 3.f);
+    EXPECT_GT(glm::distance(enemy("7").transform().position(), from), 3.f);
     EXPECT_NEAR(walker.randomPoint.y, 33.4f, 1e-4f);
     EXPECT_FALSE(walker.weapon->fireRequest);
-    const Vec3 p = enemy("1").transform().position();
+    const Vec3 p = enemy("7").transform().position();
     placeHero({p.x + 8.f, 40.f, p.z});
     run(0.5f);
     EXPECT_TRUE(walker.weapon->fireRequest);

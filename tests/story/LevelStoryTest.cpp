@@ -206,7 +206,11 @@ TEST_F(LevelStoryTest, TheHarbourEndsWithTheFerryBlastSeenThroughTheCutsceneCame
     ASSERT_TRUE(runUntil([&] { return driver().isSteering(); }, 3));
     EXPECT_FALSE(levelComplete());
     ASSERT_TRUE(runUntil([&] { return levelComplete(); }, 300));
-    EXPECT_FALSE(driver().enabled());
+    // The blast ends by switching the ferry's trigger off: its closing message ends the level, once.
+    EXPECT_FALSE(at("Levels/Level1_Harbour/FerryTrigger").activeSelf());
+    EXPECT_EQ(log.count("you can get beam gun for helicopter from control room"), 1u);
+    runFrames(world, 30, frame);
+    EXPECT_EQ(log.count("you can get beam gun for helicopter from control room"), 1u);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
