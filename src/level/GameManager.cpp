@@ -20,7 +20,8 @@ void GameManager::onStart() {
     instance = this;
     level = LevelManager::instance->level();
     for (int index = 0; index < levelCount; ++index)
-        if (index == level && index < static_cast<int>(levelsStuff.size())) levelsStuff[index]->setActive(true);
+        if (index == level && index < static_cast<int>(levelsStuff.size()))
+            levelsStuff[index]->setActive(true);
     spawnPlayer();
     PopulateEnemyStats();
 }
@@ -79,9 +80,17 @@ void GameManager::onUpdate() {
     GameOver();
 }
 
-void GameManager::startTimer() { StartTimer = true; }
+void GameManager::startTimer() {
+    StartTimer = true;
+}
 
 void GameManager::GameOver() {
+    // A shell or a warning that lands behind the level-complete panel would otherwise put the
+    // game-over panel over a won level.
+    if (UIManager::instance && UIManager::instance->levelWon()) {
+        engine::Log::message("the level is won: no game over");
+        return;
+    }
     PlayerController::instance->ActiveGameObject()->setActive(false);
     ::GameOverPanel::instance->showGameOverpanel();
     UIManager::instance->GameOver();

@@ -39,22 +39,35 @@ void UIManager::FishControls() {
     BeamButton->setActive(false);
 }
 
-void UIManager::HeliCopterControls() { FishControls(); }
+void UIManager::HeliCopterControls() {
+    FishControls();
+}
 
-void UIManager::TurnOnBombButton() { bombButton->setActive(true); }
-void UIManager::TurnOffBombButton() { bombButton->setActive(false); }
+void UIManager::TurnOnBombButton() {
+    bombButton->setActive(true);
+}
+void UIManager::TurnOffBombButton() {
+    bombButton->setActive(false);
+}
 
 void UIManager::StartButton() {
     MainPanel->setActive(false);
     levelSelectionPanel->setActive(true);
 }
 
-void UIManager::LevelSelectionBack() { levelSelectionPanel->setActive(false); }
+void UIManager::LevelSelectionBack() {
+    levelSelectionPanel->setActive(false);
+}
 
 void UIManager::levelComplete() {
     LevelCompletePanel->setActive(true);
     glideTo(*LevelCompletePanel, *LevelCompletePanelRef);
     rewardedstars->StarAcheived();
+}
+
+bool UIManager::levelWon() const {
+    const engine::GameObject* panel = LevelCompletePanel.get();
+    return panel && panel->activeSelf();
 }
 
 void UIManager::GameOver() {
@@ -69,7 +82,9 @@ void UIManager::Home() {
     world().scenes().loadScene("Main Menu");
 }
 
-void UIManager::MainMenu() { world().scenes().loadScene("Main Menu"); }
+void UIManager::MainMenu() {
+    world().scenes().loadScene("Main Menu");
+}
 
 void UIManager::CharacterPowerPanel(bool isReform) {
     if (isReform) engine::Settings::setInt("Reform", 1);
@@ -82,13 +97,21 @@ void UIManager::NextLevel() {
     world().scenes().loadScene("CharacterPower");
 }
 
-void UIManager::Replay() { world().scenes().loadScene(levelSceneIndex); }
+void UIManager::Replay() {
+    world().scenes().loadScene(levelSceneIndex);
+}
 
 // The links are scene data; the system opener takes only web addresses and never a shell.
-void UIManager::RateUS() { engine::SystemLinks::open(RateURL); }
-void UIManager::MoreGames() { engine::SystemLinks::open(MoreURL); }
+void UIManager::RateUS() {
+    engine::SystemLinks::open(RateURL);
+}
+void UIManager::MoreGames() {
+    engine::SystemLinks::open(MoreURL);
+}
 
-void UIManager::QuitGame() { engine::Application::quit(); }
+void UIManager::QuitGame() {
+    engine::Application::quit();
+}
 
 void UIManager::reflect(engine::ClassBuilder<UIManager>& c) {
     c.field("joystick", &UIManager::joystick);

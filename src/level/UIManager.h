@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "level/RewardedStars.h"
 #include "platform/core/Reflect.h"
+
+#include <string>
 
 // The interface controller of the main menu and the level: control layouts, end panels and the
 // targets of the interface buttons.
@@ -40,6 +40,8 @@ public:
     void LevelSelectionBack();
     void levelComplete();
     void GameOver();
+    // The level-complete panel is up: the level is won and can no longer be lost.
+    bool levelWon() const;
     void Home();
     void MainMenu();
     void CharacterPowerPanel(bool isReform);

@@ -2,6 +2,7 @@
 
 #include "level/LevelManager.h"
 #include "level/SlowMotion.h"
+#include "level/UIManager.h"
 #include "platform/adnet/AdNetworks.h"
 #include "platform/core/Time.h"
 #include "platform/scene/SceneManager.h"
@@ -60,7 +61,8 @@ TEST_F(LevelSceneTest, SetUpSwitchesOnOnlyTheChosenLevelPlacesTheHeroAndBuildsOn
         EXPECT_EQ(entry->parent(), &object("Canvas/EnemyStatsPanel"));
         EXPECT_NE(entry->child(0).child(0).getComponent<Image>(), nullptr) << "the bar is child 0 of child 0";
     }
-    EXPECT_THAT(names, ElementsAre("0", "1", "2", "3", "4", "5", "6", "7")) << "the control room's eight enemies";
+    EXPECT_THAT(names, ElementsAre("0", "1", "2", "3", "4", "5", "6", "7"))
+        << "the control room's eight enemies";
     EXPECT_EQ(Time::timeScale(), 1.f);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
@@ -122,6 +124,18 @@ TEST_F(LevelSceneTest, LevelCompleteOffersAnAdFirstAndFreezesTimeBeforeTheThirdS
     runFrames(world, 100, 0.05f);
     EXPECT_FALSE(object("Canvas/LevelCompletePanel/Star2").activeSelf())
         << "the 2 s star waits on frozen time";
+}
+
+TEST_F(LevelSceneTest, AWonLevelIsNotLostByAHitOrARequestThatComesAfterTheWin) {
+    start(1);
+    UIManager::instance->levelComplete();
+    manager().GameOver();
+    manager().isGameover = true;
+    runFrames(world, 5, 0.05f);
+    EXPECT_EQ(log.count("GameOver"), 0u);
+    EXPECT_TRUE(object("Hero/ThirdPersonController").activeSelf()) << "the form in play stays";
+    EXPECT_FALSE(object("Canvas/GameOverPanel").activeSelf());
+    EXPECT_TRUE(object("Canvas/LevelCompletePanel").activeSelf());
 }
 
 // A small level with a short countdown.
