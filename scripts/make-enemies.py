@@ -325,7 +325,8 @@ def control_room():
 def ship():
     north = {"XMinRange": 960, "XMaxRange": 1140, "ZMinRange": 1048, "ZMaxRange": 1142}
     g1, w1 = gunner_with_walk("ship", "gunner1", 2, (1000, 61, 1060), (990, 61, 1052), (1030, 61, 1052))
-    return [named(soldier, "ship", "soldier1", 0, (1070, 61, 955)),
+    # The first soldier patrols the quay's west end, clear of the way between the ship and the blast.
+    return [named(soldier, "ship", "soldier1", 0, (1045, 61, 975)),
             named(soldier, "ship", "soldier2", 1, (1020, 61, 990)),
             g1,
             named(turret, "ship", "turret1", 3, (960, 61, 960), (0, 90, 0)),

@@ -52,7 +52,8 @@ TEST_F(LevelSceneTest, SetUpSwitchesOnOnlyTheChosenLevelPlacesTheHeroAndBuildsOn
     const Transform& hero = object("Hero").transform();
     const Transform& start = object("StartPoints/StartPoint2").transform();
     EXPECT_EQ(hero.position(), start.position());
-    EXPECT_NEAR(hero.eulerAngles().y, 180.f, 1e-3f);
+    EXPECT_NEAR(hero.eulerAngles().y, start.eulerAngles().y, 1e-3f);
+    EXPECT_GT(start.eulerAngles().y, 1.f) << "a start that faces somewhere other than north";
 
     std::vector<std::string> names;
     for (const auto& entry : manager().list) {
@@ -60,7 +61,8 @@ TEST_F(LevelSceneTest, SetUpSwitchesOnOnlyTheChosenLevelPlacesTheHeroAndBuildsOn
         EXPECT_EQ(entry->parent(), &object("Canvas/EnemyStatsPanel"));
         EXPECT_NE(entry->child(0).child(0).getComponent<Image>(), nullptr) << "the bar is child 0 of child 0";
     }
-    EXPECT_THAT(names, ElementsAre("0", "1", "2", "3", "4", "5", "6", "7")) << "the control room's eight enemies";
+    EXPECT_THAT(names, ElementsAre("0", "1", "2", "3", "4", "5", "6", "7"))
+        << "the control room's eight enemies";
     EXPECT_EQ(Time::timeScale(), 1.f);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }

@@ -37,6 +37,7 @@ struct Win {
 
 const Win wins[] = {
     {"ControlRoom", 2, "win_control_room.json", "win_control_room.json", 75},
+    {"Ship", 3, "win_ship.json", "win_ship.json", 75},
 };
 
 // The stars the level-complete panel shows for the health left, as the game's rating gives them.
