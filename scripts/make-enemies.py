@@ -311,8 +311,9 @@ def control_room():
     north = {"XMinRange": 960, "XMaxRange": 1140, "ZMinRange": 1048, "ZMaxRange": 1142}
     south = {"XMinRange": 960, "XMaxRange": 1140, "ZMinRange": 956, "ZMaxRange": 1004}
     return [keep_id(named(roamer, "control", "flyer1", 0, (1010, 100, 1010), None, "air"), 120),
-            # The control room's guard: the room opens once it falls.
-            keep_id(named(roamer, "control", "guard", 1, (1108, 61.8, 1072), (0, 200, 0), "still"), 121),
+            # The control room's guard stands in front of its doorway, facing the start; the room's
+            # pad opens once it falls. Beyond its 20 m reach from the start, so the player picks the fight.
+            keep_id(named(roamer, "control", "guard", 1, (1118, 61.8, 1070), (0, 180, 0), "still"), 121),
             named(roamer, "control", "roamer1", 2, (1060, 62, 1100), None, "ground", **north),
             named(roamer, "control", "roamer2", 3, (1060, 62, 975), None, "ground", **south),
             named(roamer, "control", "gunner1", 4, (1040, 61.8, 1025), (0, 90, 0), "still"),
@@ -324,7 +325,8 @@ def control_room():
 def ship():
     north = {"XMinRange": 960, "XMaxRange": 1140, "ZMinRange": 1048, "ZMaxRange": 1142}
     g1, w1 = gunner_with_walk("ship", "gunner1", 2, (1000, 61, 1060), (990, 61, 1052), (1030, 61, 1052))
-    return [named(soldier, "ship", "soldier1", 0, (1070, 61, 955)),
+    # The first soldier patrols the quay's west end, clear of the way between the ship and the blast.
+    return [named(soldier, "ship", "soldier1", 0, (1045, 61, 975)),
             named(soldier, "ship", "soldier2", 1, (1020, 61, 990)),
             g1,
             named(turret, "ship", "turret1", 3, (960, 61, 960), (0, 90, 0)),

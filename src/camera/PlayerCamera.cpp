@@ -20,8 +20,11 @@ float signedDegrees(float degrees) {
 void PlayerCamera::onStart() {
     engine::Application::setCursorVisible(visibleMouseCursor);
     const engine::Vec3 angles = transform().eulerAngles();
-    x = signedDegrees(angles.y);
+    // A level starts with the camera behind the hero, looking where the hero looks: the yaw is the
+    // target's heading (its start point has placed it by now), taken at once, without a swing.
+    x = signedDegrees(target ? target->transform().eulerAngles().y : angles.y);
     y = signedDegrees(angles.x);
+    xSmooth = x;
 }
 
 float PlayerCamera::CameraMotion(float speed, float angle) const {

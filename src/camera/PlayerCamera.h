@@ -5,7 +5,8 @@
 #include "platform/physics/LayerMask.h"
 
 // The third-person camera of the level: orbits `target` after all per-frame work, turned by swipes,
-// smoothed, pulled in when looking up or when something on `lineOfSightMask` blocks the view.
+// smoothed, pulled in when looking up or when something on `lineOfSightMask` blocks the view. It
+// starts behind the target, facing the target's heading.
 class PlayerCamera : public engine::Behaviour {
 public:
     engine::Ref<engine::GameObject> target; // the object followed; the form changes set it

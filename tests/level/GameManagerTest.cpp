@@ -53,7 +53,8 @@ TEST_F(LevelSceneTest, SetUpSwitchesOnOnlyTheChosenLevelPlacesTheHeroAndBuildsOn
     const Transform& hero = object("Hero").transform();
     const Transform& start = object("StartPoints/StartPoint2").transform();
     EXPECT_EQ(hero.position(), start.position());
-    EXPECT_NEAR(hero.eulerAngles().y, 180.f, 1e-3f);
+    EXPECT_NEAR(hero.eulerAngles().y, start.eulerAngles().y, 1e-3f);
+    EXPECT_GT(start.eulerAngles().y, 1.f) << "a start that faces somewhere other than north";
 
     std::vector<std::string> names;
     for (const auto& entry : manager().list) {

@@ -71,7 +71,9 @@ protected:
         person.getComponent<RigidBody>()->setVelocity(Vec3(0.f));
         // Feet at the bottom of the volume, on the deck it stands on.
         Vec3 inside = at(volume).transform().position();
-        inside.y -= at(volume).getComponent<BoxCollider>()->size.y * 0.5f - 0.2f;
+        const float height =
+            at(volume).getComponent<BoxCollider>()->size.y * at(volume).transform().lossyScale().y;
+        inside.y -= height * 0.5f - 0.2f;
         person.transform().setPosition(inside);
         runFrames(world, 3, frame);
     }
@@ -217,7 +219,7 @@ TEST_F(LevelStoryTest, TheHarbourEndsWithTheFerryBlastSeenThroughTheCutsceneCame
 TEST_F(LevelStoryTest, TheControlRoomOpensOnceItsGuardFallsAndTheExitEndsTheLevelOnceTheLastEnemyIsGone) {
     loadLevel(2);
     runFrames(world, 45, frame); // past the level's phrase offset, before its opening
-    auto& room = *at("Levels/Level2_ControlRoom/ControlRoomDoor").getComponent<BoxCollider>();
+    auto& room = *at("Levels/Level2_ControlRoom/ControlPad").getComponent<BoxCollider>();
     EXPECT_FALSE(room.isTrigger);
     walkInto("Levels/Level2_ControlRoom/ExitTrigger");
     EXPECT_FALSE(levelComplete()) << "the last enemy still stands";
@@ -230,8 +232,11 @@ TEST_F(LevelStoryTest, TheControlRoomOpensOnceItsGuardFallsAndTheExitEndsTheLeve
     EXPECT_TRUE(log.contains("control.guard")) << "the guard fell before the opening, whose phrase it takes";
     readDialogue();
 
-    walkInto("Levels/Level2_ControlRoom/ControlRoomDoor");
+    walkInto("Levels/Level2_ControlRoom/ControlPad");
     EXPECT_FALSE(room.isTrigger);
+    EXPECT_TRUE(at("Hero/Bee/BeamGunLeft").activeSelf()) << "the bee's beam guns are handed out";
+    EXPECT_TRUE(at("Hero/Bee/BeamGunRight").activeSelf());
+    EXPECT_TRUE(at("Canvas/Controls/HelicopterAndCarControls/BeeBeamButton").activeSelf());
     EXPECT_FALSE(at("Levels/Level2_ControlRoom/AlarmLight").activeSelf());
     EXPECT_TRUE(boxOpen());
     readDialogue();
