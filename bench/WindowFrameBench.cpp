@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 
@@ -136,8 +137,9 @@ int main(int argc, char** argv) {
         ratios.printRatio(out, level + "CPU time: ", "WindowedFrame/min_time:2.000",
                           "HeadlessFrame/min_time:2.000", "ms", "headless");
         if (headlessReal > 0.0)
-            out << "  " << level << "real time: windowed " << windowedReal << " ms   headless "
-                << headlessReal << " ms   ratio " << windowedReal / headlessReal << '\n';
+            out << std::fixed << std::setprecision(2) << "  " << level << "real time: windowed "
+                << windowedReal << " ms   headless " << headlessReal << " ms   ratio "
+                << windowedReal / headlessReal << '\n';
         out << "  draw calls per windowed frame: " << drawCalls << " (the scene's " << sceneDrawCalls
             << ", for " << drawnObjects(*levelWorld(busiestLevel())) << " drawn objects)\n";
     });
