@@ -201,7 +201,7 @@ void Renderer::gatherObject(engine::GameObject& object, const glm::mat4& parent,
     engine::PoseSample pose;
     for (const auto& component : object.components()) {
         if (auto* effect = dynamic_cast<engine::ParticleEffect*>(component.get())) {
-            if (effect->enabled()) gatherEffects(object, here, eye);
+            if (effect->enabled()) gatherPuffs(*effect, here, eye);
             continue;
         }
         if (auto* weapon = dynamic_cast<engine::Weapon*>(component.get())) {
@@ -233,24 +233,21 @@ void Renderer::gatherObject(engine::GameObject& object, const glm::mat4& parent,
         gatherObject(*child, here, eye);
 }
 
-void Renderer::gatherEffects(engine::GameObject& object, const glm::mat4& here, const glm::vec3& eye) {
-    static thread_local std::vector<engine::ParticleEffect::Puff> puffs;
+void Renderer::gatherPuffs(const engine::ParticleEffect& effect, const glm::mat4& here,
+                           const glm::vec3& eye) {
+    puffs_.clear();
+    effect.puffsAt(effect.age(), puffs_);
     const int sphere = meshes_->primitive(engine::PrimitiveMesh::Sphere);
-    for (engine::ParticleEffect* effect : object.getComponents<engine::ParticleEffect>()) {
-        if (!effect->enabled()) continue;
-        puffs.clear();
-        effect->puffsAt(effect->age(), puffs);
-        for (const engine::ParticleEffect::Puff& puff : puffs) {
-            if (!(puff.width > 0.f) || puff.color.a <= 0.f) continue;
-            Instance instance;
-            const glm::vec3 at(here * glm::vec4(puff.offset, 1.f));
-            instance.model = glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(puff.width));
-            for (int column = 0; column < 3; ++column)
-                instance.normal[column][column] = 1.f / puff.width;
-            instance.normal[0].w = 1.f; // puffs glow: they are not lit
-            instance.color = rgba(puff.color);
-            batches_.add(sphere, instance, true, false, eye);
-        }
+    for (const engine::ParticleEffect::Puff& puff : puffs_) {
+        if (!(puff.width > 0.f) || puff.color.a <= 0.f) continue;
+        Instance instance;
+        const glm::vec3 at(here * glm::vec4(puff.offset, 1.f));
+        instance.model = glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(puff.width));
+        for (int column = 0; column < 3; ++column)
+            instance.normal[column][column] = 1.f / puff.width;
+        instance.normal[0].w = 1.f; // puffs glow: they are not lit
+        instance.color = rgba(puff.color);
+        batches_.add(sphere, instance, true, false, eye);
     }
 }
 

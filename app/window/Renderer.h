@@ -3,6 +3,7 @@
 #include "DrawBatches.h"
 #include "InterfaceRenderer.h"
 #include "MeshLibrary.h"
+#include "platform/render/ParticleEffect.h"
 
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ private:
     void drawScene(engine::World& world, int width, int height);
     void gather(engine::World& world, const glm::vec3& eye);
     void gatherObject(engine::GameObject& object, const glm::mat4& parent, const glm::vec3& eye);
-    void gatherEffects(engine::GameObject& object, const glm::mat4& here, const glm::vec3& eye);
+    void gatherPuffs(const engine::ParticleEffect& effect, const glm::mat4& here, const glm::vec3& eye);
     void gatherTracer(const engine::Weapon& weapon, const glm::vec3& eye);
     void drawBatches();
 
@@ -60,6 +61,7 @@ private:
     };
     std::vector<int> uniforms_;
     DrawBatches batches_;
+    std::vector<engine::ParticleEffect::Puff> puffs_; // reused each frame
     int drawCalls_ = 0;
 };
 
