@@ -50,7 +50,7 @@ bool fileExists(const std::string& path, void* folder) {
     return !static_cast<ModelFolder*>(folder)->holds(path) || fs::is_regular_file(path);
 }
 
-// No expansion: tinygltf's own would run the shell's word expansion on a name taken from the file.
+// A name taken from the file is used as it is written: no home folder or variable expansion.
 std::string expandNothing(const std::string& path, void*) {
     return path;
 }
