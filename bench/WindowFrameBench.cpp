@@ -1,7 +1,9 @@
 // What drawing costs: one frame of the busiest level in the window (the simulation's tick, the
 // scene and the interface drawn with OpenGL and finished) against the same level's headless tick,
-// both in the same run. The summary prints the ratio and the draw calls of a windowed frame.
-// Without a display it draws offscreen (SDL_VIDEODRIVER=offscreen).
+// both in the same run. The summary prints the ratio of their CPU times (the main thread's), of
+// their real times (which take in the GPU's work: with Mesa's software rasteriser its own threads'),
+// and the draw calls of a windowed frame. Without a display it draws offscreen
+// (SDL_VIDEODRIVER=offscreen).
 
 #include "../app/window/Renderer.h"
 #include "RatioReporter.h"
@@ -16,7 +18,9 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 
@@ -27,6 +31,14 @@ constexpr int levels = 4;
 constexpr int width = 1920, height = 1080;
 constexpr float step = 1.f / 30.f;
 int drawCalls = 0;
+int sceneDrawCalls = 0;
+// Real milliseconds per frame of the last run of each case.
+double headlessReal = 0.0, windowedReal = 0.0;
+
+double millisecondsSince(std::chrono::steady_clock::time_point start, benchmark::IterationCount frames) {
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    return frames > 0 ? spent.count() / static_cast<double>(frames) : 0.0;
+}
 
 std::unique_ptr<engine::World> levelWorld(int level) {
     auto world = std::make_unique<engine::World>();
@@ -84,8 +96,10 @@ struct Window {
 
 void HeadlessFrame(benchmark::State& state) {
     auto world = levelWorld(busiestLevel());
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         world->tick(step);
+    headlessReal = millisecondsSince(start, state.iterations());
     state.counters["level"] = busiestLevel() + 1;
 }
 BENCHMARK(HeadlessFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -99,14 +113,18 @@ void WindowedFrame(benchmark::State& state) {
     engine::Font::useFile(std::string(FORMSHIFT_SOURCE_DIR) + "/assets/fonts/DejaVuSans.ttf");
     static app::Renderer renderer;
     auto world = levelWorld(busiestLevel());
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         world->tick(step);
         renderer.draw(*world, width, height);
         // The frame is done when the GPU (here Mesa's software rasteriser) has drawn it.
         glFinish();
     }
+    windowedReal = millisecondsSince(start, state.iterations());
     drawCalls = renderer.drawCalls();
+    sceneDrawCalls = renderer.sceneDrawCalls();
     state.counters["draw calls"] = drawCalls;
+    state.counters["scene draw calls"] = sceneDrawCalls;
     state.counters["objects"] = static_cast<double>(drawnObjects(*world));
 }
 BENCHMARK(WindowedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -115,8 +133,14 @@ BENCHMARK(WindowedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     return runWithRatios(argc, argv, 1e3, [](const RatioReporter& ratios, std::ostream& out) {
-        ratios.printRatio(out, "level " + std::to_string(busiestLevel() + 1) + " frame: ", "WindowedFrame",
-                          "HeadlessFrame", "ms", "headless");
-        out << "  draw calls per windowed frame: " << drawCalls << '\n';
+        const std::string level = "level " + std::to_string(busiestLevel() + 1) + " frame, ";
+        ratios.printRatio(out, level + "CPU time: ", "WindowedFrame/min_time:2.000",
+                          "HeadlessFrame/min_time:2.000", "ms", "headless");
+        if (headlessReal > 0.0)
+            out << std::fixed << std::setprecision(2) << "  " << level << "real time: windowed "
+                << windowedReal << " ms   headless " << headlessReal << " ms   ratio "
+                << windowedReal / headlessReal << '\n';
+        out << "  draw calls per windowed frame: " << drawCalls << " (the scene's " << sceneDrawCalls
+            << ", for " << drawnObjects(*levelWorld(busiestLevel())) << " drawn objects)\n";
     });
 }

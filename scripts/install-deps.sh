@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     libsqlite3-dev nlohmann-json3-dev libglm-dev
-    libbullet-dev librecast-dev
+    libbullet-dev librecast-dev libtinygltf-dev
     libsdl2-dev libsdl2-mixer-dev libstb-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     "$@"

@@ -5,8 +5,8 @@ wherever it stands. Run it after changing a kind or a placement; the files it wr
 scene data the game loads.
 
 Every enemy is one object tagged "Enemy" on the "Enemy" layer with its collider on that object (the
-hero's rays and lock-on report that object), Health, and these children: 0 the body, 1 a second
-part, 2 the part Targeting tints red when selected (white otherwise), 3 the gun (a Weapon with a
+hero's rays and lock-on report that object), Health, and these children: 0 the body (the kind's whole model,
+filling the collider's box), 1 a second part (hidden where the model shows it), 2 the part Targeting tints red when selected (white otherwise), 3 the gun (a Weapon with a
 Muzzle child) where the kind has one, and last an inactive 3D text, the lock-on marker.
 Usage: scripts/make-enemies.py"""
 import copy
@@ -25,6 +25,7 @@ WHITE = [1, 1, 1, 1]
 ENEMY_LAYER = 9
 # Enemy guns strike the hero, the ground and buildings, and pass through other enemies.
 GUN_MASK = ["Default", "Player", "Building"]
+EXPLOSION = "template:Explosion"  # a burst of puffs left where an enemy falls or a shell bursts
 
 
 def part(pid, name, mesh, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None, components=(), children=()):
@@ -34,6 +35,20 @@ def part(pid, name, mesh, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=N
     obj["components"] = [{"type": "MeshRenderer", "mesh": mesh, "color": color}] + list(components)
     if children:
         obj["children"] = list(children)
+    return obj
+
+
+def figure(pid, name, model, centre, size, color=WHITE, components=()):
+    """The whole enemy as one model (assets/models, scripts/make-models.py) filling its collider's
+    box; without the model file it is drawn as that box."""
+    obj = part(pid, name, "cube", color, centre, size, components=components)
+    obj["components"][0]["model"] = model + ".gltf"
+    return obj
+
+
+def hidden(obj):
+    """A part the figure's model already shows: kept, so that the children keep their places."""
+    obj["components"][0]["enabled"] = False
     return obj
 
 
@@ -53,7 +68,8 @@ def gun(pid, position, weapon, scale=(0.15, 0.15, 0.9), color=(0.12, 0.12, 0.12,
 
 
 def health(points):
-    return {"type": "Health", "startingHealth": points, "maxHealth": points}
+    return {"type": "Health", "startingHealth": points, "maxHealth": points, "makeExplosion": True,
+            "explosion": EXPLOSION}
 
 
 def looping_animator(state, pose):
@@ -81,10 +97,10 @@ def soldier(pid, name="EnemySoldier", position=(0, 0, 0), rotation=None, **tune)
         {"type": "RigidBody", "isKinematic": True},
         {"type": "CapsuleCollider", "radius": 0.45, "height": 1.6, "center": [0, 1, 0]},
         ai, health(100), looping_animator("Run", {"bob": 0.08})], [
-        part(pid + ".body", "Body", "capsule", [0.33, 0.42, 0.2, 1], (0, 0.95, 0), (0.8, 0.55, 0.6)),
-        part(pid + ".helmet", "Helmet", "sphere", [0.2, 0.28, 0.12, 1], (0, 1.85, 0), (0.5, 0.4, 0.5)),
-        part(pid + ".visor", "Visor", "cube", WHITE, (0, 1.8, 0.2), (0.35, 0.1, 0.1)),
-        part(pid + ".pack", "Pack", "cube", [0.25, 0.2, 0.12, 1], (0, 1.1, -0.35), (0.5, 0.6, 0.25)),
+        figure(pid + ".body", "Body", "soldier", (0, 1, 0), (0.9, 1.6, 0.9)),
+        hidden(part(pid + ".helmet", "Helmet", "sphere", [0.2, 0.28, 0.12, 1], (0, 1.85, 0), (0.5, 0.4, 0.5))),
+        part(pid + ".visor", "Visor", "cube", WHITE, (0, 1.6, 0.17), (0.3, 0.06, 0.06)),
+        hidden(part(pid + ".pack", "Pack", "cube", [0.25, 0.2, 0.12, 1], (0, 1.1, -0.35), (0.5, 0.6, 0.25))),
         lock_on(pid + ".lockon", 2.6)])
 
 
@@ -103,10 +119,10 @@ def gunner(pid, name="EnemyGunner", position=(0, 0, 0), rotation=None, waypoints
         {"type": "RigidBody", "isKinematic": True},
         {"type": "BoxCollider", "size": [1.2, 2.2, 1], "center": [0, 1.2, 0]},
         ctl, health(120)], [
-        part(pid + ".body", "Body", "cube", [0.55, 0.58, 0.62, 1], (0, 1.0, 0), (1.1, 1.2, 0.8),
-             components=[clips, {"type": "enemyanimation", "enemyController": "#" + pid + ":EnemyContoller"}]),
-        part(pid + ".head", "Head", "cube", [0.4, 0.42, 0.46, 1], (0, 1.95, 0), (0.6, 0.5, 0.6)),
-        part(pid + ".eye", "Eye", "sphere", WHITE, (0, 2.0, 0.3), (0.25, 0.15, 0.1)),
+        figure(pid + ".body", "Body", "gunner", (0, 1.2, 0), (1.2, 2.2, 1),
+               components=[clips, {"type": "enemyanimation", "enemyController": "#" + pid + ":EnemyContoller"}]),
+        hidden(part(pid + ".head", "Head", "cube", [0.4, 0.42, 0.46, 1], (0, 1.95, 0), (0.6, 0.5, 0.6))),
+        part(pid + ".eye", "Eye", "sphere", WHITE, (0, 2.2, 0.3), (0.3, 0.1, 0.08)),
         gun(pid + ".gun", (0.7, 1.3, 0.2), {"rate": 3, "damage": 2, "range": 40, "spread": 3}),
         lock_on(pid + ".lockon", 3.0)])
 
@@ -133,8 +149,8 @@ def turret(pid, name="EnemyTurret", position=(0, 0, 0), rotation=None, kind="rob
             "defaultState": "Idle",
             "avatars": {"idle": {}, "fire": {"Fire": {"flash": [1, 0.3, 0.2, 1]}}}}})
     return enemy(pid, name, position, rotation, comps, [
-        part(pid + ".base", "Base", "cylinder", [0.2, 0.2, 0.22, 1], (0, 0.5, 0), (2, 0.5, 2)),
-        part(pid + ".body", "Body", "cube", colors[kind], (0, 1.8, 0), (1.6, 1.4, 1.6)),
+        figure(pid + ".base", "Base", "turret", (0, 1.5, 0), (2, 3, 2), colors[kind]),
+        hidden(part(pid + ".body", "Body", "cube", colors[kind], (0, 1.8, 0), (1.6, 1.4, 1.6))),
         part(pid + ".eye", "Eye", "sphere", WHITE, (0, 2.1, 0.8), (0.5, 0.3, 0.2)),
         gun(pid + ".gun", (0, 2.0, 0.6), {"rate": 3, "damage": 1.5, "range": 40, "spread": 4},
             scale=(0.25, 0.25, 1.2)),
@@ -148,7 +164,7 @@ def roamer(pid, name, position, rotation, kind, **tune):
     if kind == "air":
         brain.update({"speed": 4, "PlayerDetectionDistance": 90})
         weapon = {"rate": 1.5, "damage": 1.5, "range": 70, "spread": 3}
-        body = [part(pid + ".body", "Body", "ellipsoid", [0.8, 0.15, 0.15, 1], (0, 0, 0), (1.6, 1.6, 1.6)),
+        body = [figure(pid + ".body", "Body", "flyer", (0, 0, 0), (2.2, 2.2, 2.2)),
                 part(pid + ".rotor", "Rotor", "cylinder", [0.1, 0.1, 0.1, 1], (0, 0.8, 0), (2.4, 0.05, 2.4),
                      components=[looping_animator("Spin", {"spin": [0, 720, 0]})]),
                 part(pid + ".eye", "Eye", "sphere", WHITE, (0, 0.1, 0.9), (0.4, 0.3, 0.2))]
@@ -158,18 +174,18 @@ def roamer(pid, name, position, rotation, kind, **tune):
     elif kind == "ground":
         brain.update({"speed": 3, "PlayerDetectionDistance": 60, "YRange": 62})
         weapon = {"rate": 2, "damage": 1.5, "range": 30, "spread": 3}
-        body = [part(pid + ".body", "Body", "sphere", [0.45, 0.2, 0.6, 1], (0, 0, 0), (1.6, 1.0, 1.6)),
-                part(pid + ".dome", "Dome", "cube", [0.3, 0.12, 0.4, 1], (0, 0.6, 0), (0.9, 0.5, 1.1)),
-                part(pid + ".eye", "Eye", "sphere", WHITE, (0, 0.6, 0.6), (0.35, 0.25, 0.2))]
+        body = [figure(pid + ".body", "Body", "roamer", (0, 0, 0), (1.8, 1.8, 1.8)),
+                hidden(part(pid + ".dome", "Dome", "cube", [0.3, 0.12, 0.4, 1], (0, 0.6, 0), (0.9, 0.5, 1.1))),
+                part(pid + ".eye", "Eye", "sphere", WHITE, (0, 0.45, 0.55), (0.35, 0.25, 0.2))]
         collider = {"type": "SphereCollider", "radius": 0.9}
         gun_at, marker = (0, 0.2, 0.8), 2.0
         anim = looping_animator("Hover", {"bob": 0.2})
     else:
         brain.update({"PlayerDetectionDistance": 60})
         weapon = {"rate": 2.5, "damage": 1.5, "range": 30, "spread": 3}
-        body = [part(pid + ".body", "Body", "cylinder", [0.45, 0.35, 0.2, 1], (0, 0, 0), (1.8, 0.6, 1.8)),
-                part(pid + ".shield", "Shield", "cube", [0.35, 0.3, 0.2, 1], (0, 0.9, 0.7), (1.6, 1.0, 0.2)),
-                part(pid + ".eye", "Eye", "sphere", WHITE, (0, 1.3, 0), (0.4, 0.4, 0.4))]
+        body = [figure(pid + ".body", "Body", "stillgunner", (0, 0.4, 0), (1.8, 2.2, 1.8)),
+                hidden(part(pid + ".shield", "Shield", "cube", [0.35, 0.3, 0.2, 1], (0, 0.9, 0.7), (1.6, 1.0, 0.2))),
+                part(pid + ".eye", "Eye", "sphere", WHITE, (0, 0.95, 0.25), (0.3, 0.2, 0.2))]
         collider = {"type": "BoxCollider", "size": [1.8, 2.2, 1.8], "center": [0, 0.4, 0]}
         gun_at, marker = (0, 1.0, 0.3), 2.8
         anim = looping_animator("Watch", {"bob": 0.02})
@@ -184,15 +200,12 @@ def roamer(pid, name, position, rotation, kind, **tune):
 def walker(pid, name="EnemyWalker", position=(0, 0, 0), rotation=None, **tune):
     brain = {"type": "EnemyAINew", "weapon": "#" + pid + ".gun:Weapon", "PlayerDetectionDistance": 30}
     brain.update(tune)
-    legs = [part(pid + ".leg%d" % i, "Leg", "cylinder", [0.35, 0.15, 0.1, 1],
-                 (x, -0.5, z), (0.15, 0.4, 0.15)) for i, (x, z) in enumerate([(-0.7, 0.5), (0.7, 0.5),
-                                                                              (-0.7, -0.5), (0.7, -0.5)])]
     return enemy(pid, name, position, rotation, [
         {"type": "RigidBody", "isKinematic": True},
         {"type": "BoxCollider", "size": [1.8, 1.2, 1.8]},
         brain, health(70), looping_animator("Walk", {"bob": 0.12})], [
-        part(pid + ".body", "Body", "ellipsoid", [0.6, 0.3, 0.2, 1], (0, 0, 0), (1.8, 1.0, 1.4), children=legs),
-        part(pid + ".claw", "Claw", "cube", [0.5, 0.22, 0.15, 1], (0, 0, 1.0), (1.2, 0.3, 0.4)),
+        figure(pid + ".body", "Body", "walker", (0, 0, 0), (1.8, 1.2, 1.8)),
+        hidden(part(pid + ".claw", "Claw", "cube", [0.5, 0.22, 0.15, 1], (0, 0, 1.0), (1.2, 0.3, 0.4))),
         part(pid + ".eye", "Eye", "sphere", WHITE, (0, 0.45, 0.55), (0.4, 0.2, 0.2)),
         gun(pid + ".gun", (0, 0.3, 0.6), {"rate": 1.5, "damage": 1.5, "range": 25, "spread": 4}),
         lock_on(pid + ".lockon", 1.8)])
@@ -202,8 +215,9 @@ def shell():
     return {"id": "shell", "name": "EnemyShell", "layer": ENEMY_LAYER, "components": [
         {"type": "RigidBody", "mass": 1.8},
         {"type": "SphereCollider", "radius": 0.2},
-        {"type": "Projectile", "damage": 12, "lifetime": 4, "explosionRadius": 2.5, "targetMask": ["Player"]},
-        {"type": "MeshRenderer", "mesh": "sphere", "color": [0.15, 0.15, 0.12, 1]}],
+        {"type": "Projectile", "damage": 12, "lifetime": 4, "explosionRadius": 2.5, "targetMask": ["Player"],
+         "explosionEffect": EXPLOSION},
+        {"type": "MeshRenderer", "mesh": "sphere", "color": [1, 0.35, 0.1, 1], "emissive": True}],
         "position": [0, 0, 0], "scale": [0.4, 0.4, 0.4]}
 
 
@@ -219,6 +233,7 @@ def raider(pid, position, rotation):
                                   (0.2, 0.5, 0.2), rotation=(90, 0, 0)),
                              {"id": pid + ".beamgun.muzzle", "name": "Muzzle", "position": [0, 0, 1.0]}]}
     beam = part(pid + ".beam", "Beam", "cube", [0.3, 0.9, 1, 0.8], (0, 2.0, 2.5), (0.15, 0.15, 1.0))
+    beam["components"][0]["emissive"] = True
     beam["active"] = False
     return {"id": pid, "name": "Raider", "position": list(position), "rotation": list(rotation),
             "components": [{"type": "BoxCollider", "size": [3, 1.6, 4.4], "center": [0, 1.1, 0]},
@@ -238,7 +253,13 @@ def spawner(pid, position, template, **tune):
          "turnAmount": 0.3}
     s.update(tune)
     return {"id": pid, "name": "BaySpawner", "position": list(position), "components": [s], "children": [
-        part(pid + ".hull", "Boat", "ellipsoid", [0.25, 0.25, 0.3, 1], (0, 0.3, 0), (3, 1.5, 6))]}
+        boat(pid + ".hull", (0, 0.3, 0), (3, 1.5, 6))]}
+
+
+def boat(pid, position, scale):
+    obj = part(pid, "Boat", "ellipsoid", [0.35, 0.37, 0.42, 1], position, scale)
+    obj["components"][0]["model"] = "boat.gltf"
+    return obj
 
 
 # --- output ---

@@ -26,7 +26,15 @@ SAND = [0.86, 0.78, 0.55, 1]
 ROCK = [0.38, 0.36, 0.33, 1]
 
 
-def box(oid, name, centre, size, color, rotation=None, tag=None, layer=None, solid=True):
+# The shipped models (assets/models, scripts/make-models.py) shown by the boxes of these names; each
+# fills its unit cube, so it keeps the box's size. Without its file a box is drawn as a box.
+MODELS = {"Post": "pillar.gltf", "Container": "container.gltf", "FerryHull": "hull.gltf",
+          "ShipHull": "hull.gltf", "Buoy": "buoy.gltf", "ReefRock": "rock.gltf", "CraneLeg": "pillar.gltf",
+          "Mast": "pillar.gltf", "ShipMast": "pillar.gltf"}
+
+
+def box(oid, name, centre, size, color, rotation=None, tag=None, layer=None, solid=True, model=None):
+    """A cube at the size of its box (and its box collider when solid)."""
     obj = {"id": oid, "name": name}
     if tag:
         obj["tag"] = tag
@@ -38,6 +46,8 @@ def box(oid, name, centre, size, color, rotation=None, tag=None, layer=None, sol
     obj["scale"] = [round(v, 3) for v in size]
     components = [{"type": "BoxCollider"}] if solid else []
     components.append({"type": "MeshRenderer", "mesh": "cube", "color": color})
+    if model or name in MODELS:
+        components[-1]["model"] = model or MODELS[name]
     obj["components"] = components
     return obj
 
@@ -75,7 +85,7 @@ def building(prefix, name, cx, cz, sx, sz, height, color, top=DECK_TOP):
     foot = top - DECK_THICKNESS - SEA_FLOOR
     return [
         box(prefix, name, [cx, top + height / 2, cz], [sx, height, sz], color, tag="Building",
-            layer=BUILDING_LAYER),
+            layer=BUILDING_LAYER, model="building.gltf"),
         box(prefix + ".foundation", name + "Foundation", [cx, SEA_FLOOR + foot / 2, cz], [sx, foot, sz],
             CONCRETE, tag="Building", layer=BUILDING_LAYER),
     ]

@@ -1,5 +1,6 @@
 #include "InterfaceRenderer.h"
 
+#include "ShaderProgram.h"
 #include "level/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
@@ -109,38 +110,6 @@ constexpr float bakedPixels = 48.f;
 constexpr int firstGlyph = 32;
 constexpr int glyphCount = 0x180 - firstGlyph;
 
-unsigned compile(GLenum kind, const char* source) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fputs(log, stderr);
-    }
-    return shader;
-}
-
-unsigned link(const char* vertex, const char* fragment) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 void colorOf(const engine::Color& c, float out[4]) {
     out[0] = c.r;
     out[1] = c.g;
@@ -175,8 +144,10 @@ struct InterfaceRenderer::Font {
 };
 
 InterfaceRenderer::InterfaceRenderer() {
-    flatProgram_ = link(flatVertex, flatFragment);
-    textProgram_ = link(textVertex, textFragment);
+    std::string problem;
+    flatProgram_ = ShaderProgram::link(flatVertex, flatFragment, problem);
+    textProgram_ = ShaderProgram::link(textVertex, textFragment, problem);
+    if (!problem.empty()) std::fputs(problem.c_str(), stderr);
     if (!flatProgram_ || !textProgram_) return;
     rectAt_ = glGetUniformLocation(flatProgram_, "uRect");
     screenAt_ = glGetUniformLocation(flatProgram_, "uScreen");

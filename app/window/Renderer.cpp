@@ -1,10 +1,15 @@
 #include "Renderer.h"
 
+#include "ShaderProgram.h"
 #include "platform/animation/AnimationSystem.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/weapon/Weapon.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -16,26 +21,35 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
-#include <glm/mat4x4.hpp>
-#include <numbers>
 
 namespace app {
 namespace {
 
-using engine::Vec3;
-
+// Per vertex: position, normal, colour. Per object (instanced): model matrix, normals' matrix (its
+// first column's w: 1 for emissive), colour and flash.
 constexpr const char* meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iNormal0;
+layout(location = 8) in vec4 iNormal1;
+layout(location = 9) in vec4 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iFlash;
 uniform mat4 uViewProj;
-uniform mat3 uNormal;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec4 vColor;
+out vec4 vFlash;
+flat out float vEmissive;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 world = iModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormal * aNormal;
+    vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
+    vColor = aColor * iColor;
+    vFlash = iFlash;
+    vEmissive = iNormal0.w;
     gl_Position = uViewProj * world;
 }
 )";
@@ -43,7 +57,9 @@ void main() {
 constexpr const char* meshFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
+in vec4 vColor;
+in vec4 vFlash;
+flat in float vEmissive;
 uniform vec3 uLightDir;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
@@ -52,145 +68,26 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    // A little light from the sky keeps faces turned away from the sun readable.
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = uColor.rgb * (uAmbient + 0.15 * sky + 0.8 * diffuse);
+    vec3 base = mix(vColor.rgb, vFlash.rgb, clamp(vFlash.a, 0.0, 1.0));
+    vec3 lit = base;
+    if (vEmissive < 0.5) {
+        vec3 n = normalize(vNormal);
+        vec3 toEye = normalize(uEye - vWorld);
+        // Seen from behind (the water from below), a face is lit as its other side.
+        if (dot(n, toEye) < 0.0) n = -n;
+        float diffuse = max(dot(n, -uLightDir), 0.0);
+        // A little light from the sky keeps faces turned away from the sun readable.
+        float sky = 0.5 + 0.5 * n.y;
+        float shine = pow(max(dot(n, normalize(toEye - uLightDir)), 0.0), 48.0) * 0.25;
+        lit = base * (uAmbient + 0.15 * sky + 0.8 * diffuse) + vec3(shine) * step(0.0, diffuse);
+    }
     if (uFog != 0) {
         float f = exp(-uFogDensity * distance(vWorld, uEye));
         lit = mix(uFogColor, lit, clamp(f, 0.0, 1.0));
     }
-    fragColor = vec4(lit, uColor.a);
+    fragColor = vec4(lit, vColor.a);
 }
 )";
-
-unsigned compile(GLenum kind, const char* source, std::string& problem) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        problem += log;
-    }
-    return shader;
-}
-
-unsigned link(const char* vertex, const char* fragment, std::string& problem) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, problem);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, problem);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        problem += log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-struct Vertex {
-    Vec3 position;
-    Vec3 normal;
-};
-
-// A ring of a surface of revolution about y: its height and radius, and the normal's up and out parts.
-struct Ring {
-    float y, radius, normalUp, normalOut;
-};
-
-constexpr int segments = 32;
-
-std::vector<Vertex> lathe(const std::vector<Ring>& rings, Vec3 stretch = Vec3(1.f)) {
-    std::vector<Vertex> out;
-    auto at = [&](const Ring& r, int s) {
-        const float a = 2.f * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
-        const Vec3 p(r.radius * std::cos(a), r.y, r.radius * std::sin(a));
-        const Vec3 n(r.normalOut * std::cos(a), r.normalUp, r.normalOut * std::sin(a));
-        // A stretched sphere's normals shrink where its surface grows.
-        return Vertex{p * stretch, glm::normalize(n / stretch)};
-    };
-    for (size_t i = 0; i + 1 < rings.size(); ++i)
-        for (int s = 0; s < segments; ++s) {
-            const Vertex a = at(rings[i], s), b = at(rings[i], s + 1);
-            const Vertex c = at(rings[i + 1], s), d = at(rings[i + 1], s + 1);
-            out.insert(out.end(), {a, c, b, b, c, d});
-        }
-    return out;
-}
-
-std::vector<Ring> sphereRings(float halfGap) {
-    constexpr int stacks = 16;
-    std::vector<Ring> rings;
-    for (int i = 0; i <= stacks; ++i) {
-        const float phi = std::numbers::pi_v<float> * static_cast<float>(i) / stacks;
-        const float up = std::cos(phi), out = std::sin(phi);
-        // A capsule is a sphere cut at its equator with the halves pulled apart.
-        if (halfGap > 0.f && i == stacks / 2) {
-            rings.push_back({halfGap, 0.5f, 0.f, 1.f});
-            rings.push_back({-halfGap, 0.5f, 0.f, 1.f});
-            continue;
-        }
-        rings.push_back({0.5f * up + (i < stacks / 2 ? halfGap : -halfGap), 0.5f * out, up, out});
-    }
-    return rings;
-}
-
-std::vector<Vertex> box() {
-    std::vector<Vertex> out;
-    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int axis = 0; axis < 3; ++axis)
-        for (float side : {-1.f, 1.f}) {
-            const Vec3 n = axes[axis] * side;
-            const Vec3 u = axes[(axis + 1) % 3] * 0.5f, v = axes[(axis + 2) % 3] * 0.5f;
-            const Vec3 c = n * 0.5f;
-            const Vertex a{c - u - v, n}, b{c + u - v, n}, d{c + u + v, n}, e{c - u + v, n};
-            out.insert(out.end(), {a, b, d, a, d, e});
-        }
-    return out;
-}
-
-std::vector<Vertex> flat(Vec3 centre, Vec3 u, Vec3 v, Vec3 n) {
-    const Vertex a{centre - u - v, n}, b{centre + u - v, n}, c{centre + u + v, n}, d{centre - u + v, n};
-    return {a, b, c, a, c, d};
-}
-
-std::vector<Vertex> modelOf(engine::PrimitiveMesh mesh) {
-    using engine::PrimitiveMesh;
-    switch (mesh) {
-    case PrimitiveMesh::Cube:
-        return box();
-    case PrimitiveMesh::Sphere:
-        return lathe(sphereRings(0.f));
-    case PrimitiveMesh::Capsule:
-        return lathe(sphereRings(0.5f));
-    case PrimitiveMesh::Cylinder:
-        return lathe({{1.f, 0.f, 1.f, 0.f},
-                      {1.f, 0.5f, 1.f, 0.f},
-                      {1.f, 0.5f, 0.f, 1.f},
-                      {-1.f, 0.5f, 0.f, 1.f},
-                      {-1.f, 0.5f, -1.f, 0.f},
-                      {-1.f, 0.f, -1.f, 0.f}});
-    case PrimitiveMesh::Plane:
-        return flat(Vec3(0.f), {5.f, 0.f, 0.f}, {0.f, 0.f, 5.f}, {0.f, 1.f, 0.f});
-    case PrimitiveMesh::Quad:
-        return flat(Vec3(0.f), {0.5f, 0.f, 0.f}, {0.f, 0.5f, 0.f}, {0.f, 0.f, -1.f});
-    case PrimitiveMesh::Ellipsoid:
-        return lathe(sphereRings(0.f), {1.f, 0.7f, 1.5f});
-    }
-    return box();
-}
 
 glm::mat4 localMatrix(const engine::Transform& t) {
     return glm::translate(glm::mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
@@ -205,48 +102,31 @@ glm::vec3 skyColour(std::string name) {
     return {0.53f, 0.76f, 0.96f};
 }
 
+glm::vec4 rgba(const engine::Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
 } // namespace
 
 Renderer::Renderer() {
-    meshProgram_ = link(meshVertex, meshFragment, problem_);
+    meshProgram_ = ShaderProgram::link(meshVertex, meshFragment, problem_);
     if (!meshProgram_) return;
-    // Looked up once: the names are the shader's own.
-    static constexpr const char* uniformNames[] = {"uViewProj", "uLightDir", "uAmbient",    "uEye",
-                                                   "uFog",      "uFogColor", "uFogDensity", "uModel",
-                                                   "uNormal",   "uColor"};
-    for (size_t i = 0; i < uniforms_.size(); ++i)
-        uniforms_[i] = glGetUniformLocation(meshProgram_, uniformNames[i]);
+    // Looked up once, in the order of Uniform.
+    uniforms_ = ShaderProgram::locations(
+        meshProgram_, {"uViewProj", "uLightDir", "uAmbient", "uEye", "uFog", "uFogColor", "uFogDensity"});
     interface_ = std::make_unique<InterfaceRenderer>();
     if (!interface_->ready()) {
         problem_ += "the interface's shaders do not build";
         return;
     }
-
-    for (size_t i = 0; i < meshes_.size(); ++i) {
-        const std::vector<Vertex> vertices = modelOf(static_cast<engine::PrimitiveMesh>(i));
-        Mesh& mesh = meshes_[i];
-        glGenVertexArrays(1, &mesh.vao);
-        glGenBuffers(1, &mesh.vbo);
-        glBindVertexArray(mesh.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
-                     vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
-        mesh.count = static_cast<int>(vertices.size());
-    }
-
+    glGenBuffers(1, &instanceBuffer_);
+    meshes_ = std::make_unique<MeshLibrary>(instanceBuffer_);
     ready_ = true;
 }
 
 Renderer::~Renderer() {
-    for (Mesh& mesh : meshes_) {
-        glDeleteBuffers(1, &mesh.vbo);
-        glDeleteVertexArrays(1, &mesh.vao);
-    }
+    meshes_.reset();
+    glDeleteBuffers(1, &instanceBuffer_);
     glDeleteProgram(meshProgram_);
 }
 
@@ -259,6 +139,7 @@ void Renderer::draw(engine::World& world, int drawableWidth, int drawableHeight)
 }
 
 void Renderer::drawScene(engine::World& world, int width, int height) {
+    drawCalls_ = 0;
     const engine::Camera* camera = engine::Camera::main(world);
     const engine::RenderSettings& look = world.system<engine::RenderSettings>();
     glm::vec3 clear(0.f);
@@ -269,6 +150,7 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
     }
     glClearColor(clear.x, clear.y, clear.z, 1.f);
     glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera) return;
 
@@ -281,6 +163,10 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
     const glm::mat4 projection = glm::perspective(glm::radians(camera->fieldOfView), aspect,
                                                   std::max(camera->nearClip, 0.001f), camera->farClip);
     const glm::mat4 viewProj = projection * view;
+    const glm::vec3 eyePosition = eye.position();
+
+    dataRoot_ = world.scenes().dataRoot();
+    gather(world, eyePosition);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -288,51 +174,133 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(meshProgram_);
-    glUniformMatrix4fv(uniforms_.at(Uniform::ViewProj), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(uniforms_[Uniform::ViewProj], 1, GL_FALSE, glm::value_ptr(viewProj));
     const glm::vec3 sun = glm::normalize(glm::vec3(0.35f, -1.f, 0.45f));
-    glUniform3fv(uniforms_.at(Uniform::LightDir), 1, glm::value_ptr(sun));
-    glUniform3f(uniforms_.at(Uniform::Ambient), look.ambientLight.r, look.ambientLight.g,
-                look.ambientLight.b);
-    const glm::vec3 eyePosition = eye.position();
-    glUniform3fv(uniforms_.at(Uniform::Eye), 1, glm::value_ptr(eyePosition));
-    glUniform1i(uniforms_.at(Uniform::Fog), look.fog ? 1 : 0);
-    glUniform3f(uniforms_.at(Uniform::FogColor), look.fogColor.r, look.fogColor.g, look.fogColor.b);
-    glUniform1f(uniforms_.at(Uniform::FogDensity), look.fogDensity);
-    const GLint modelAt = uniforms_.at(Uniform::Model);
-    const GLint normalAt = uniforms_.at(Uniform::Normal);
-    const GLint colorAt = uniforms_.at(Uniform::Color);
-    drawCalls_ = 0;
-
-    auto visit = [&](auto& self, engine::GameObject& object, const glm::mat4& parent) -> void {
-        if (!object.activeSelf()) return;
-        const glm::mat4 here = parent * localMatrix(object.transform());
-        for (engine::MeshRenderer* renderer : object.getComponents<engine::MeshRenderer>()) {
-            if (!renderer->enabled) continue;
-            const engine::PoseSample pose = engine::AnimationSystem::poseOf(object);
-            const glm::mat4 model = here * glm::translate(glm::mat4(1.f), pose.offset) *
-                                    glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.f), pose.scale);
-            const glm::mat3 linear(model);
-            // A model squashed flat on some axis has no inverse and nothing to show.
-            if (std::abs(glm::determinant(linear)) < 1e-12f) continue;
-            const glm::mat3 normal = glm::transpose(glm::inverse(linear));
-            const engine::Color& c = renderer->color;
-            const glm::vec3 base =
-                glm::mix(glm::vec3(c.r, c.g, c.b), glm::vec3(pose.flash.r, pose.flash.g, pose.flash.b),
-                         std::clamp(pose.flash.a, 0.f, 1.f));
-            glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(normalAt, 1, GL_FALSE, glm::value_ptr(normal));
-            glUniform4f(colorAt, base.x, base.y, base.z, c.a);
-            const Mesh& mesh = meshes_[static_cast<size_t>(renderer->mesh)];
-            glBindVertexArray(mesh.vao);
-            glDrawArrays(GL_TRIANGLES, 0, mesh.count);
-            ++drawCalls_;
-        }
-        for (const auto& child : object.children())
-            self(self, *child, here);
-    };
-    for (const auto& root : world.roots())
-        visit(visit, *root, glm::mat4(1.f));
+    glUniform3fv(uniforms_[Uniform::LightDir], 1, glm::value_ptr(sun));
+    glUniform3f(uniforms_[Uniform::Ambient], look.ambientLight.r, look.ambientLight.g, look.ambientLight.b);
+    glUniform3fv(uniforms_[Uniform::Eye], 1, glm::value_ptr(eyePosition));
+    glUniform1i(uniforms_[Uniform::Fog], look.fog ? 1 : 0);
+    glUniform3f(uniforms_[Uniform::FogColor], look.fogColor.r, look.fogColor.g, look.fogColor.b);
+    glUniform1f(uniforms_[Uniform::FogDensity], look.fogDensity);
+    drawBatches();
+    glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+}
+
+void Renderer::gather(engine::World& world, const glm::vec3& eye) {
+    batches_.clear();
+    for (const auto& root : world.roots())
+        gatherObject(*root, glm::mat4(1.f), eye);
+    batches_.finish();
+}
+
+void Renderer::gatherObject(engine::GameObject& object, const glm::mat4& parent, const glm::vec3& eye) {
+    if (!object.activeSelf()) return;
+    const glm::mat4 here = parent * localMatrix(object.transform());
+    bool posed = false;
+    engine::PoseSample pose;
+    for (const auto& component : object.components()) {
+        if (auto* effect = dynamic_cast<engine::ParticleEffect*>(component.get())) {
+            if (effect->enabled()) gatherPuffs(*effect, here, eye);
+            continue;
+        }
+        if (auto* weapon = dynamic_cast<engine::Weapon*>(component.get())) {
+            gatherTracer(*weapon, eye);
+            continue;
+        }
+        auto* renderer = dynamic_cast<engine::MeshRenderer*>(component.get());
+        if (!renderer || !renderer->enabled) continue;
+        if (!posed) pose = engine::AnimationSystem::poseOf(object), posed = true;
+        Instance instance;
+        instance.model = here * glm::translate(glm::mat4(1.f), pose.offset) * glm::mat4_cast(pose.rotation) *
+                         glm::scale(glm::mat4(1.f), pose.scale);
+        const glm::mat3 linear(instance.model);
+        // A model squashed flat on some axis has no inverse and nothing to show.
+        if (std::abs(glm::determinant(linear)) < 1e-12f) continue;
+        const glm::mat3 normal = glm::transpose(glm::inverse(linear));
+        for (int column = 0; column < 3; ++column)
+            instance.normal[column] = glm::vec4(normal[column], 0.f);
+        instance.normal[0].w = renderer->emissive ? 1.f : 0.f;
+        instance.color = rgba(renderer->color);
+        instance.flash =
+            glm::vec4(pose.flash.r, pose.flash.g, pose.flash.b, std::clamp(pose.flash.a, 0.f, 1.f));
+        const int mesh = meshes_->find(renderer->model, renderer->mesh, dataRoot_);
+        const bool translucent = renderer->color.a < 1.f || meshes_->at(mesh).translucent;
+        const bool surface = mesh == meshes_->primitive(engine::PrimitiveMesh::Plane);
+        batches_.add(mesh, instance, translucent, surface, eye);
+    }
+    for (const auto& child : object.children())
+        gatherObject(*child, here, eye);
+}
+
+void Renderer::gatherPuffs(const engine::ParticleEffect& effect, const glm::mat4& here,
+                           const glm::vec3& eye) {
+    puffs_.clear();
+    effect.puffsAt(effect.age(), puffs_);
+    const int sphere = meshes_->primitive(engine::PrimitiveMesh::Sphere);
+    for (const engine::ParticleEffect::Puff& puff : puffs_) {
+        if (!(puff.width > 0.f) || puff.color.a <= 0.f) continue;
+        Instance instance;
+        const glm::vec3 at(here * glm::vec4(puff.offset, 1.f));
+        instance.model = glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(puff.width));
+        for (int column = 0; column < 3; ++column)
+            instance.normal[column][column] = 1.f / puff.width;
+        instance.normal[0].w = 1.f; // puffs glow: they are not lit
+        instance.color = rgba(puff.color);
+        batches_.add(sphere, instance, true, false, eye);
+    }
+}
+
+void Renderer::gatherTracer(const engine::Weapon& weapon, const glm::vec3& eye) {
+    // A ray shot is instant: its way shows for a few frames, with a flash at the muzzle.
+    constexpr float shown = 0.1f;
+    const engine::Weapon::RayShot& shot = weapon.lastRayShot();
+    const float since = engine::Time::time() - shot.time;
+    if (shot.time < 0.f || since < 0.f || since > shown) return;
+    const glm::vec3 way = shot.to - shot.from;
+    const float length = glm::length(way);
+    if (length < 1e-3f) return;
+    const float fade = 1.f - since / shown;
+    auto add = [&](int mesh, const glm::mat4& model, const glm::vec3& size, const glm::vec4& colour) {
+        Instance instance;
+        instance.model = model * glm::scale(glm::mat4(1.f), size);
+        for (int column = 0; column < 3; ++column)
+            instance.normal[column][column] = 1.f;
+        instance.normal[0].w = 1.f;
+        instance.color = colour;
+        batches_.add(mesh, instance, true, false, eye);
+    };
+    const glm::mat4 along = glm::translate(glm::mat4(1.f), shot.from + way * 0.5f) *
+                            glm::mat4_cast(engine::lookRotation(way / length));
+    add(meshes_->primitive(engine::PrimitiveMesh::Cube), along, {0.05f, 0.05f, length},
+        {1.f, 0.9f, 0.5f, 0.8f * fade});
+    add(meshes_->primitive(engine::PrimitiveMesh::Sphere), glm::translate(glm::mat4(1.f), shot.from),
+        glm::vec3(0.2f * fade + 0.08f), {1.f, 0.8f, 0.3f, 0.9f * fade});
+}
+
+void Renderer::drawBatches() {
+    const std::vector<Instance>& instances = batches_.instances();
+    if (instances.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t bytes = instances.size() * sizeof(Instance);
+    // The buffer grows by doubling and is refilled whole each frame.
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+    bool depthWrites = true;
+    for (const DrawBatches::Batch& batch : batches_.batches()) {
+        // See-through objects are tested against the opaque scene but do not hide each other.
+        if (batch.translucent == depthWrites) {
+            depthWrites = !batch.translucent;
+            glDepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+        }
+        meshes_->bindInstances(batch.mesh, batch.first * sizeof(Instance));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_->at(batch.mesh).count,
+                              static_cast<GLsizei>(batch.count));
+        ++drawCalls_;
+    }
 }
 
 } // namespace app

@@ -1,23 +1,27 @@
 #pragma once
 
+#include "DrawBatches.h"
 #include "InterfaceRenderer.h"
+#include "MeshLibrary.h"
+#include "platform/render/ParticleEffect.h"
 
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace engine {
 class World;
-}
+class GameObject;
+class Weapon;
+} // namespace engine
 
 namespace app {
 
-// Draws a world with OpenGL 3.3 core: every visible built-in model lit by one directional light
-// from the main camera, then the interface as flat rectangles (and text labels) over it. Needs a
-// current GL context for its whole life.
+// Draws a world with OpenGL 3.3 core from the main camera: every visible model lit by one
+// directional light and the sky, in fog when the render settings ask for it; the opaque scene first,
+// then what is see-through (the water, beams, explosions and bubbles) from far to near; then the
+// interface over it. Objects that share a mesh are drawn together, one draw for each batch (see
+// DrawBatches). Needs a current GL context for its whole life.
 class Renderer {
 public:
     Renderer();
@@ -34,36 +38,30 @@ public:
     InterfaceRenderer& interface() { return *interface_; }
     // The draw calls of the last frame: the scene's and the interface's.
     int drawCalls() const { return drawCalls_ + interface_->drawCalls(); }
+    int sceneDrawCalls() const { return drawCalls_; }
 
 private:
-    struct Mesh {
-        unsigned vao = 0;
-        unsigned vbo = 0;
-        int count = 0;
-    };
     void drawScene(engine::World& world, int width, int height);
+    void gather(engine::World& world, const glm::vec3& eye);
+    void gatherObject(engine::GameObject& object, const glm::mat4& parent, const glm::vec3& eye);
+    void gatherPuffs(const engine::ParticleEffect& effect, const glm::mat4& here, const glm::vec3& eye);
+    void gatherTracer(const engine::Weapon& weapon, const glm::vec3& eye);
+    void drawBatches();
 
     bool ready_ = false;
     std::string problem_;
     unsigned meshProgram_ = 0;
-    std::array<Mesh, 7> meshes_{};
+    unsigned instanceBuffer_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::unique_ptr<MeshLibrary> meshes_;
     std::unique_ptr<InterfaceRenderer> interface_;
+    std::filesystem::path dataRoot_;
     struct Uniform {
-        enum : size_t {
-            ViewProj,
-            LightDir,
-            Ambient,
-            Eye,
-            Fog,
-            FogColor,
-            FogDensity,
-            Model,
-            Normal,
-            Color,
-            Count
-        };
+        enum : size_t { ViewProj, LightDir, Ambient, Eye, Fog, FogColor, FogDensity, Count };
     };
-    std::array<int, Uniform::Count> uniforms_{};
+    std::vector<int> uniforms_;
+    DrawBatches batches_;
+    std::vector<engine::ParticleEffect::Puff> puffs_; // reused each frame
     int drawCalls_ = 0;
 };
 

@@ -20,7 +20,9 @@ Bounds MeshRenderer::worldBounds() const {
 
 void MeshRenderer::reflect(ClassBuilder<MeshRenderer>& c) {
     c.field("mesh", &MeshRenderer::mesh);
+    c.field("model", &MeshRenderer::model);
     c.field("color", &MeshRenderer::color);
+    c.field("emissive", &MeshRenderer::emissive);
     c.field("enabled", &MeshRenderer::enabled);
 }
 

@@ -6,15 +6,22 @@
 #include "platform/render/PrimitiveMesh.h"
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
-// Draws one of the built-in models on its object in a material colour. `enabled` hides it without
-// switching the object off; a hidden renderer is never visible to a camera.
+// Draws a model on its object in a material colour: the glTF file named by `model` (under
+// assets/models/) when there is one, else the built-in `mesh`. A model is drawn in its object's space
+// and sized to the box of its `mesh`, so that colliders and visibility, which use that box, match
+// what is drawn; a model that cannot be loaded is drawn as its `mesh`. The colour multiplies the
+// model's own colours. `emissive` draws it at full colour without light (beams, shots, flames).
+// `enabled` hides it without switching the object off; a hidden renderer is never visible to a camera.
 class MeshRenderer : public Component {
 public:
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
+    std::string model;
     Color color;
+    bool emissive = false;
     bool enabled = true;
 
     Color materialColor() const { return color; }

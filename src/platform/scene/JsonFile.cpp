@@ -30,7 +30,9 @@ private:
     int fd_;
 };
 
-std::string readRegularFile(const std::filesystem::path& file) {
+} // namespace
+
+std::string readDataFile(const std::filesystem::path& file, size_t maxBytes) {
     const std::string name = file.string();
     // Non-blocking, so that opening a FIFO without a writer returns at once and is refused below.
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -43,8 +45,8 @@ std::string readRegularFile(const std::filesystem::path& file) {
         throw SceneError(name, "", std::string("cannot be read: ") + std::strerror(errno));
     if (S_ISDIR(info.st_mode)) throw SceneError(name, "", "is a directory, not a file");
     if (!S_ISREG(info.st_mode)) throw SceneError(name, "", "is not a regular file");
-    if (static_cast<unsigned long long>(info.st_size) > JsonLimits::maxFileBytes)
-        throw SceneError(name, "", "is larger than " + std::to_string(JsonLimits::maxFileBytes) + " bytes");
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        throw SceneError(name, "", "is larger than " + std::to_string(maxBytes) + " bytes");
 
     std::string text;
     text.resize(static_cast<size_t>(info.st_size));
@@ -52,9 +54,8 @@ std::string readRegularFile(const std::filesystem::path& file) {
     // A file that grows while it is read is still cut at the limit.
     while (true) {
         if (filled == text.size()) {
-            if (text.size() > JsonLimits::maxFileBytes)
-                throw SceneError(name, "",
-                                 "is larger than " + std::to_string(JsonLimits::maxFileBytes) + " bytes");
+            if (text.size() > maxBytes)
+                throw SceneError(name, "", "is larger than " + std::to_string(maxBytes) + " bytes");
             text.resize(text.size() + 4096);
         }
         const ssize_t got = ::read(fd.get(), text.data() + filled, text.size() - filled);
@@ -66,6 +67,8 @@ std::string readRegularFile(const std::filesystem::path& file) {
     text.resize(filled);
     return text;
 }
+
+namespace {
 
 // Builds the document as the library's own DOM parser does, while keeping the JSON pointer of the
 // value being read, so that every limit and number error names where it is.
@@ -184,7 +187,7 @@ Json parseJsonText(std::string_view text, const std::string& name) {
 }
 
 Json readJsonFile(const std::filesystem::path& file) {
-    return parseJsonText(readRegularFile(file), file.string());
+    return parseJsonText(readDataFile(file, JsonLimits::maxFileBytes), file.string());
 }
 
 } // namespace engine

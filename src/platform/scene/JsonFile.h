@@ -17,6 +17,10 @@ struct JsonLimits {
     static constexpr size_t maxValues = 1'000'000;
 };
 
+// The whole of a regular file of at most `maxBytes` (a FIFO, a device or a directory is refused without
+// blocking). Throws SceneError naming the file and the reason.
+std::string readDataFile(const std::filesystem::path& file, size_t maxBytes);
+
 // The one reader of every data file (scenes, included files, templates, build lists, scenarios, ad
 // settings). Only a regular file is read (a FIFO or a device is refused without blocking), at most
 // JsonLimits::maxFileBytes of it. Throws SceneError naming the file, the JSON pointer and the reason:

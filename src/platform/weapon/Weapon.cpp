@@ -112,7 +112,9 @@ void Weapon::deliverRayHit(GameObject& struck) {
 
 void Weapon::fireRay(const Vec3& origin, const Vec3& direction) {
     RaycastHit hit;
-    if (ShotRay::cast(origin, direction, range, targetMask, shooter(), hit))
+    const bool struck = ShotRay::cast(origin, direction, range, targetMask, shooter(), hit);
+    lastShot_ = {origin, struck ? hit.point : origin + direction * range, Time::time()};
+    if (struck)
         deliverRayHit(*hit.gameObject);
     else
         lastStruck_.reset();

@@ -58,6 +58,14 @@ public:
     int shotsFired() const { return shotsFired_; }
     // What the last ray shot or beam tick struck, if anything.
     GameObject* lastStruck() const { return lastStruck_.get(); }
+    // The last ray shot's way, from the muzzle to where it ended, and when (scaled game time): what
+    // the window draws as a tracer.
+    struct RayShot {
+        Vec3 from{0.f};
+        Vec3 to{0.f};
+        float time = -1.f;
+    };
+    const RayShot& lastRayShot() const { return lastShot_; }
     // The target shots go to now, or nullptr for straight ahead.
     GameObject* aimedAt() const;
 
@@ -89,6 +97,7 @@ private:
     int reported_ = 0; // bit per problem already logged
     size_t recycle_ = 0;
     Ref<GameObject> lastStruck_;
+    RayShot lastShot_;
     std::vector<Ref<GameObject>> pool_;
 };
 

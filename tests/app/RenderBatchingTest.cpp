@@ -1,0 +1,132 @@
+#include "app/window/Renderer.h"
+#include "platform/core/Log.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Font.h"
+#include "support/SceneFixture.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// The window's scene renderer on an offscreen GL context: objects that share a mesh are one draw,
+// however many there are, and a model file that cannot be used is drawn as its box.
+
+using namespace engine;
+using namespace testing_support;
+
+namespace {
+
+// The GL driver keeps allocations of its own until the process ends: not ours to report.
+void ignoreDriverAllocations(bool ignore) {
+#if defined(__SANITIZE_ADDRESS__)
+    ignore ? __lsan_disable() : __lsan_enable();
+#else
+    (void)ignore;
+#endif
+}
+
+class RenderBatchingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ignoreDriverAllocations(true);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window_ = SDL_CreateWindow("test", 0, 0, 320, 240, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+        Font::useFile((sourceDir() / "assets" / "fonts" / "DejaVuSans.ttf").string());
+        renderer_ = std::make_unique<app::Renderer>();
+        ASSERT_TRUE(renderer_->ready()) << renderer_->problem();
+    }
+    void TearDown() override {
+        renderer_.reset();
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+        ignoreDriverAllocations(false);
+    }
+
+    // A camera looking along z at `count` copies of `object` (the fields of an object but its id and
+    // position), in rows.
+    int sceneDrawsFor(int count, const std::string& object) {
+        std::string objects =
+            R"({"id": "cam", "name": "Cam", "tag": "MainCamera", "position": [0, 0, -20],
+                "components": [{"type": "Camera", "fieldOfView": 60}]})";
+        for (int i = 0; i < count; ++i) {
+            std::string copy = object;
+            // "$" in the object stands for its number, so that its children's ids are its own.
+            for (size_t at = copy.find('$'); at != std::string::npos; at = copy.find('$'))
+                copy.replace(at, 1, std::to_string(i));
+            objects += ", {\"id\": \"o" + std::to_string(i) + "\", \"position\": [" +
+                       std::to_string(i % 10 - 5) + ", " + std::to_string(i / 10 - 3) + ", 0], " + copy + "}";
+        }
+        World world;
+        world.scenes().setDataRoot(dir_.path());
+        loadSceneText(world, R"({"name": "batching", "objects": [)" + objects + "]}", dir_);
+        runFrames(world, 1);
+        renderer_->draw(world, 320, 240);
+        return renderer_->sceneDrawCalls();
+    }
+
+    TempDir dir_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<app::Renderer> renderer_;
+};
+
+constexpr const char* redCube =
+    R"("components": [{"type": "MeshRenderer", "mesh": "cube", "color": [1, 0, 0, 1]}])";
+constexpr const char* glass =
+    R"("components": [{"type": "MeshRenderer", "mesh": "cube", "color": [1, 1, 1, 0.5]}])";
+constexpr const char* turret =
+    R"("components": [{"type": "MeshRenderer", "mesh": "cube", "color": [1, 0, 0, 1], "model": "turret.gltf"}])";
+
+TEST_F(RenderBatchingTest, DrawCallsDoNotGrowWithTheObjectsSharingAMesh) {
+    std::filesystem::create_directories(dir_.path() / "assets" / "models");
+    std::filesystem::copy_file(sourceDir() / "assets" / "models" / "turret.gltf",
+                               dir_.path() / "assets" / "models" / "turret.gltf");
+    struct Case {
+        const char* what;
+        const char* object;
+    } cases[] = {{"opaque cubes", redCube}, {"see-through cubes", glass}, {"one model", turret}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sceneDrawsFor(1, c.object), 1);
+        EXPECT_EQ(sceneDrawsFor(60, c.object), 1);
+    }
+    // Two meshes, each in its own batch, whatever the mix.
+    EXPECT_EQ(sceneDrawsFor(40, std::string(redCube) + R"(, "children": [{"id": "c$", )" + turret + "}]"), 2);
+}
+
+TEST_F(RenderBatchingTest, AModelThatCannotBeUsedIsDrawnAsItsBoxWithOneErrorLine) {
+    std::filesystem::create_directories(dir_.path() / "assets" / "models");
+    dir_.write("assets/models/broken.gltf", "{\"asset\": ");
+    const std::string broken =
+        R"("components": [{"type": "MeshRenderer", "mesh": "cube", "model": "broken.gltf"}])";
+    const std::string missing =
+        R"("components": [{"type": "MeshRenderer", "mesh": "cube", "model": "missing.gltf"}])";
+    const std::string escaping =
+        R"("components": [{"type": "MeshRenderer", "mesh": "cube", "model": "../../etc/passwd"}])";
+    LogCapture log;
+    // Drawn with the cubes: a single batch.
+    EXPECT_EQ(sceneDrawsFor(5, broken), 1);
+    EXPECT_EQ(sceneDrawsFor(5, broken), 1);
+    EXPECT_EQ(sceneDrawsFor(5, missing), 1);
+    EXPECT_EQ(sceneDrawsFor(5, escaping), 1);
+    ASSERT_EQ(log.errors().size(), 3u);
+    EXPECT_NE(log.errors()[0].find("assets/models/broken.gltf: "), std::string::npos) << log.errors()[0];
+    EXPECT_NE(log.errors()[0].find("drawn as its box"), std::string::npos);
+    EXPECT_NE(log.errors()[1].find("missing.gltf: cannot be opened"), std::string::npos) << log.errors()[1];
+    EXPECT_NE(log.errors()[2].find("not a file name inside assets/models"), std::string::npos)
+        << log.errors()[2];
+}
+
+} // namespace
