@@ -25,7 +25,7 @@ constexpr const char* usage =
     "       formshift --screenshot FILE [--frames N] [window options]\n"
     "       formshift --headless --scene SCENE [--level N] [--frames N | --seconds S] [--fps 30|60]\n"
     "                 [--data-dir DIR] [--scenario FILE] [--dump FILE [--dump-every N]]\n"
-    "                 [--trace FILE] [--record FILE] [--seed N] [--hash-every N]\n"
+    "                 [--trace FILE] [--record FILE] [--seed N] [--hash-every N] [--debug-log]\n"
     "       formshift --replay FILE [--hash-every N] [--dump FILE]\n"
     "       formshift settings [--data-dir DIR] COMMAND ...   (see formshift settings --help)\n"
     "       formshift --help\n"
@@ -59,6 +59,7 @@ constexpr const char* usage =
     "  --record FILE     write every input of the run, with its frame, to FILE\n"
     "  --seed N          seed the simulation's random numbers with N (default: a fixed seed)\n"
     "  --hash-every N    print \"[hash] frame F H\", a hash of the world state, after every N frames\n"
+    "  --debug-log       write the debug lines as well (what behaviours note every step)\n"
     "\n"
     "replay options:\n"
     "  --replay FILE     play a recording back headless (its own scene, settings, seed and frame\n"
@@ -231,10 +232,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (i == 0) return failure("unknown command '" + arg + "'");
             return failure("unexpected argument '" + arg + "'");
         }
-        if (arg != "--headless" && !valueFlags.contains(arg)) return failure("unknown option '" + arg + "'");
+        if (arg != "--headless" && arg != "--debug-log" && !valueFlags.contains(arg))
+            return failure("unknown option '" + arg + "'");
         if (!seen.insert(arg).second) return failure(arg + " given more than once");
         if (arg == "--headless") {
             headless = true;
+            continue;
+        }
+        if (arg == "--debug-log") {
+            options.debugLog = true;
             continue;
         }
         // A following flag is not a value: `--scene --frames 3` lacks the scene.

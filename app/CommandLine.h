@@ -57,6 +57,8 @@ struct Options {
     std::filesystem::path replay;
     // Print a hash of the world state after every N frames.
     std::optional<int> hashEvery;
+    // --debug-log: debug lines are written too.
+    bool debugLog = false;
     // The simulation's random seed; without it the engine's fixed default.
     std::optional<uint64_t> seed;
     // The words after `settings`, for the settings tool.

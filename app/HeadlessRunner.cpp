@@ -9,6 +9,7 @@
 #include "level/LevelManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
+#include "platform/core/DebugLog.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/JsonFile.h"
@@ -44,8 +45,9 @@ using engine::Log;
 
 // Puts the debug log back as it was before the run (console on standard error, no file).
 struct LogRedirect {
-    explicit LogRedirect(const fs::path& file) {
+    LogRedirect(const fs::path& file, bool debug) {
         Log::setConsole(Log::Console::StandardOutput);
+        engine::DebugLog::setOn(debug);
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
         if (!Log::openFile(file)) Log::warning("cannot open the log file " + file.string());
@@ -53,6 +55,7 @@ struct LogRedirect {
     ~LogRedirect() {
         Log::closeFile();
         Log::setConsole(Log::Console::StandardError);
+        engine::DebugLog::setOn(false);
     }
     LogRedirect(const LogRedirect&) = delete;
     LogRedirect& operator=(const LogRedirect&) = delete;
@@ -114,7 +117,7 @@ int HeadlessRunner::run(std::ostream& err) {
     const engine::TraceScope tracing(options_.trace.empty() ? nullptr : &traceFile);
 
     const fs::path dataDir = options_.dataDir.empty() ? defaultDataDirectory() : options_.dataDir;
-    const LogRedirect log(dataDir / "formshift.log");
+    const LogRedirect log(dataDir / "formshift.log", options_.debugLog);
     engine::SettingsStore store(dataDir);
     engine::World world(&store);
     world.random().seed(options_.seed.value_or(engine::Random::defaultSeed));

@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputState.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneDump.h"
@@ -621,6 +622,8 @@ public:
         } catch (const engine::FieldError& e) {
             fail("/value" + e.path, set.type->name + "." + set.field->name + ": " + e.what());
         }
+        // A static collider's fields are otherwise compared only a few colliders a step.
+        if (auto* collider = dynamic_cast<engine::Collider*>(target)) collider->markShapeChanged();
     }
 
     void operator()(const SetStateAction& set) const {

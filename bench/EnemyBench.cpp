@@ -170,9 +170,8 @@ void issueTheEnemiesQueries(Level& level) {
     for (EnemyAI* soldier : level.soldiers) {
         const engine::Vec3 here = soldier->transform().position();
         // The attack sphere is tested only when the sight sphere saw something.
-        if (!Physics::overlapSphere(here, soldier->sightRange, soldier->whatIsPlayer).empty())
-            benchmark::DoNotOptimize(
-                Physics::overlapSphere(here, soldier->attackRange, soldier->whatIsPlayer));
+        if (Physics::checkSphere(here, soldier->sightRange, soldier->whatIsPlayer))
+            benchmark::DoNotOptimize(Physics::checkSphere(here, soldier->attackRange, soldier->whatIsPlayer));
         if (soldier->agent) soldier->agent->setDestination(soldier->agent->destination());
     }
     engine::RaycastHit hit;

@@ -1,5 +1,6 @@
 #include "combat/TargetController.h"
 
+#include "combat/EnemyList.h"
 #include "platform/core/World.h"
 
 engine::Ref<TargetController> TargetController::instance;
@@ -9,9 +10,7 @@ void TargetController::onStart() {
 }
 
 void TargetController::UpdateEnemyList() {
-    TargetList.clear();
-    for (engine::GameObject* enemy : world().findAllWithTag("Enemy"))
-        TargetList.emplace_back(enemy);
+    combat::listEnemies(world(), TargetList);
 }
 
 void TargetController::onUpdate() {

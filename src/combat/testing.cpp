@@ -1,5 +1,6 @@
 #include "combat/testing.h"
 
+#include "combat/EnemyList.h"
 #include "level/LevelManager.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
@@ -24,9 +25,7 @@ void testing::onStart() {
 }
 
 void testing::refreshEnemies() {
-    Enemies.clear();
-    for (engine::GameObject* enemy : world().findAllWithTag("Enemy"))
-        Enemies.emplace_back(enemy);
+    listEnemies(world(), Enemies);
 }
 
 engine::Routine testing::selectTarget() {

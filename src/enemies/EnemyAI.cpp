@@ -31,10 +31,10 @@ void EnemyAI::onCreate() {
 
 void EnemyAI::onUpdate() {
     const engine::Vec3 here = transform().position();
-    playerInSightRange = !engine::Physics::overlapSphere(here, sightRange, whatIsPlayer).empty();
+    playerInSightRange = engine::Physics::checkSphere(here, sightRange, whatIsPlayer);
     // Nothing in the sight sphere means nothing in a smaller attack sphere around the same centre.
     playerInAttackRange = (playerInSightRange || attackRange > sightRange) &&
-                          !engine::Physics::overlapSphere(here, attackRange, whatIsPlayer).empty();
+                          engine::Physics::checkSphere(here, attackRange, whatIsPlayer);
 
     // Without a "Player" to run at or face, whatever the spheres see, the soldier keeps patrolling.
     if (!player) {

@@ -1,5 +1,6 @@
 #include "enemies/EnemyAI2.h"
 
+#include "platform/core/DebugLog.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -71,6 +72,7 @@ bool EnemyAI2::roamStep() {
 }
 
 engine::Routine EnemyAI2::roam(float time, float turnSeconds, bool flyer) {
+    started(); // runs as the routine starts, however it was started
     co_await engine::waitSeconds(time);
     if (!roamStep()) {
         co_await engine::waitSeconds(stopDelay);
@@ -94,6 +96,12 @@ engine::Routine EnemyAI2::GroundedMovement(float time) {
 
 void EnemyAI2::setFire(bool on) {
     weapon->fireRequest = on;
+}
+
+void EnemyAI2::stopRoutines() {
+    if (routinesStopped) return;
+    stopAllRoutines();
+    routinesStopped = true;
 }
 
 void EnemyAI2::onUpdate() {
@@ -129,13 +137,14 @@ void EnemyAI2::updateFlyer(float distance, bool rayHit, const engine::RaycastHit
                 setFire(false);
             } else {
                 transform().lookAt(player->transform().position());
-                engine::Log::message(std::to_string(player->transform().position().y));
+                if (engine::DebugLog::on())
+                    engine::DebugLog::write(std::to_string(player->transform().position().y));
                 setFire(true);
             }
         }
         found = false;
     } else if (distance < far) {
-        stopAllRoutines();
+        stopRoutines();
         transform().lookAt(player->transform().position());
         moveForward();
         found = false;
@@ -173,7 +182,7 @@ void EnemyAI2::updateGrounded(float distance, float near, float far) {
         engageFromTheGround();
     } else if (distance < far) {
         setFire(false);
-        stopAllRoutines();
+        stopRoutines();
         moveForward();
         found = false;
     } else if (!found) {
@@ -187,7 +196,7 @@ void EnemyAI2::updateStill(float distance, float near, float far) {
         engageFromTheGround();
     } else if (distance < far) {
         setFire(false);
-        stopAllRoutines();
+        stopRoutines();
     }
 }
 

@@ -41,6 +41,11 @@ public:
     static void reflect(engine::ClassBuilder<EnemyAI2>& c);
 
 private:
+    // Stops this enemy's routines unless nothing was started since they were last stopped: stopping
+    // looks at every routine of the world, and the chase asks for it every frame.
+    void stopRoutines();
+    void started() { routinesStopped = false; }
+    bool routinesStopped = false;
     engine::Vec3 RandomPoints();
     void startRoaming();
     // One roaming step towards randomPoint, or false once it is within reach.

@@ -1,6 +1,7 @@
 #include "enemies/EnemyAINew.h"
 
 #include "platform/animation/Animator.h"
+#include "platform/core/DebugLog.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -33,7 +34,9 @@ void EnemyAINew::onEnable() {
 
 void EnemyAINew::findTarget() {
     if (isRaider) {
-        Player = world().find("Raider");
+        // Looked up by name again only once the raider found before is gone or switched off: the
+        // walkers roam in short steps, and each would search the whole scene.
+        if (!Player || !Player->activeInHierarchy()) Player = world().find("Raider");
     } else if (PlayerController::instance) {
         Player = PlayerController::instance->ActiveGameObject();
     } else {
@@ -53,6 +56,7 @@ void EnemyAINew::moveForward() {
 }
 
 engine::Routine EnemyAINew::Movement(float time) {
+    started(); // runs as the routine starts, however it was started
     findTarget();
     co_await engine::waitSeconds(time);
     if (glm::distance(transform().position(), randomPoint) > arrivalDistance) {
@@ -72,6 +76,12 @@ engine::Routine EnemyAINew::Movement(float time) {
     startRoutine(Movement(time), "Movement");
 }
 
+void EnemyAINew::stopRoutines() {
+    if (routinesStopped) return;
+    stopAllRoutines();
+    routinesStopped = true;
+}
+
 void EnemyAINew::onUpdate() {
     // Before the first roaming step has found a target there is nothing to measure against.
     if (!Player) return;
@@ -85,7 +95,7 @@ void EnemyAINew::onUpdate() {
         found = false;
     } else if (d < far) {
         weapon->fireRequest = false;
-        stopAllRoutines();
+        stopRoutines();
         transform().lookAt(Player->transform().position());
         moveForward();
         found = false;
@@ -98,7 +108,7 @@ void EnemyAINew::onUpdate() {
 void EnemyAINew::onPhysicsStep() {
     engine::RaycastHit hit;
     if (!engine::Physics::raycast(transform().position(), transform().forward(), hit, distance + 1.f)) return;
-    engine::Log::message(hit.gameObject->tag());
+    if (engine::DebugLog::on()) engine::DebugLog::write(hit.gameObject->tag());
     isBuilding = hit.gameObject->compareTag("Building");
 }
 

@@ -31,6 +31,11 @@ public:
     static void reflect(engine::ClassBuilder<EnemyAINew>& c);
 
 private:
+    // Stops this enemy's routines unless nothing was started since they were last stopped: stopping
+    // looks at every routine of the world, and the chase asks for it every frame.
+    void stopRoutines();
+    void started() { routinesStopped = false; }
+    bool routinesStopped = false;
     engine::Vec3 RandomPoints();
     void findTarget();
     void moveForward();

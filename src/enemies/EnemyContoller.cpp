@@ -32,18 +32,26 @@ void EnemyContoller::fillPlayersFromStone() {
         Players[i] = stone->child(i);
 }
 
+void EnemyContoller::stopRoutines() {
+    if (routinesStopped) return;
+    stopAllRoutines();
+    routinesStopped = true;
+}
+
 void EnemyContoller::onUpdate() {
     if (!Target) return;
     const float d = glm::distance(Target->transform().position(), transform().position());
     if (d <= lookRadius) {
         faceTarget();
-        stopAllRoutines();
+        stopRoutines();
         agent->isStopped = true;
         playOnRobot("fire");
     } else {
         agent->isStopped = false;
         enemyfireFalse();
-        startRoutine(NewWayPointSystem(), "NewWayPointSystem");
+        // What the waypoint routine does in the frame it starts, without starting one every frame:
+        // after its first frame it has nothing left to do.
+        engine::World::guard(*this, "NewWayPointSystem", [this] { headForNextWaypoint(); });
         playOnRobot("walkforward");
     }
 }
@@ -62,21 +70,28 @@ void EnemyContoller::headFor(const engine::Ref<engine::GameObject>& waypoint) {
     agent->setDestination(waypoint->transform().position());
 }
 
-engine::Routine EnemyContoller::NewWayPointSystem() {
+void EnemyContoller::headForNextWaypoint() {
     const engine::Ref<engine::GameObject>& next = waypoint1 ? walkPoint1 : walkPoint2;
     const float d = glm::distance(transform().position(), next->transform().position());
     headFor(next);
     if (d < waypointReach) waypoint1 = !waypoint1;
+}
+
+engine::Routine EnemyContoller::NewWayPointSystem() {
+    started(); // runs as the routine starts, however it was started
+    headForNextWaypoint();
     co_await engine::waitSeconds(0.f);
 }
 
 engine::Routine EnemyContoller::ChangeEnemyPos() {
+    started(); // runs as the routine starts, however it was started
     headFor(walkPoint2);
     co_await engine::waitSeconds(backAndForthSeconds);
     startRoutine(ChangePosAgain(), "ChangePosAgain");
 }
 
 engine::Routine EnemyContoller::ChangePosAgain() {
+    started(); // runs as the routine starts, however it was started
     headFor(walkPoint1);
     co_await engine::waitSeconds(backAndForthSeconds);
     startRoutine(ChangeEnemyPos(), "ChangeEnemyPos");

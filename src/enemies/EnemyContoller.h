@@ -36,6 +36,12 @@ public:
     static void reflect(engine::ClassBuilder<EnemyContoller>& c);
 
 private:
+    // Stops this enemy's routines unless nothing was started since they were last stopped: stopping
+    // looks at every routine of the world, and the gunner asks for it every frame it faces the hero.
+    void stopRoutines();
+    void headForNextWaypoint();
+    void started() { routinesStopped = false; }
+    bool routinesStopped = false;
     void setFire(bool on);
     void playOnRobot(const char* clip);
     void faceTarget();

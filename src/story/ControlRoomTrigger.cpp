@@ -32,6 +32,7 @@ void ControlRoomTrigger::setRoomTrigger(bool isTrigger) {
         throw engine::MissingReferenceError("the control room \"" + gameObject().name() +
                                             "\" has no BoxCollider");
     box->isTrigger = isTrigger;
+    box->markShapeChanged();
 }
 
 void ControlRoomTrigger::reflect(engine::ClassBuilder<ControlRoomTrigger>& c) {

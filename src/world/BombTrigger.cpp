@@ -20,6 +20,7 @@ void BombTrigger::onTriggerEntered(engine::Collider& other) {
         throw engine::MissingReferenceError("the bomb trigger \"" + gameObject().name() +
                                             "\" has no BoxCollider");
     box->isTrigger = false;
+    box->markShapeChanged();
     hallow->setActive(false);
     shipHallow->setActive(true);
 }

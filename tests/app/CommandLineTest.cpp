@@ -155,6 +155,16 @@ TEST(CommandLineTest, WrongInvocationsExitWithTwoAndTheUsage) {
     }
 }
 
+TEST(CommandLineTest, DebugLinesOnlyWhenAskedForAndOnlyHeadless) {
+    EXPECT_FALSE(parseCommandLine({"--headless", "--scene", "a"}).options->debugLog);
+    const ParsedCommandLine asked = parseCommandLine({"--headless", "--scene", "a", "--debug-log"});
+    ASSERT_TRUE(asked.options) << asked.error;
+    EXPECT_TRUE(asked.options->debugLog);
+    const ParsedCommandLine windowed = parseCommandLine({"--debug-log"});
+    EXPECT_FALSE(windowed.options);
+    EXPECT_EQ(windowed.error, "--debug-log is only used with --headless");
+}
+
 TEST(CommandLineTest, HelpAndSettingsExitWithoutRunningAScene) {
     const struct {
         std::vector<std::string> args;

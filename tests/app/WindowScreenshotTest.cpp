@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <stb_image.h>
 
 // The windowed game drawn offscreen at every phone shape: each picture is compared with the layout
@@ -40,6 +41,11 @@ struct Shot {
     int frames;
     bool ads;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const Shot& c, std::ostream* out) {
+    *out << c.name;
+}
 
 constexpr const char* pastHelp =
     R"({"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 // The hero's guns in the shipped level scene, fired by the player's input through the real physics.
 
@@ -71,6 +72,11 @@ struct FireInput {
     const char* press;
     const char* release;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const FireInput& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HeroKillsTest : public HeroGunsTest, public ::testing::WithParamInterface<FireInput> {};
 

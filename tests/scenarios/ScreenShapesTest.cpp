@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <ostream>
 
 // The shipped scenes at every phone shape from 4:3 to 21:9: nothing the player needs leaves the
 // screen or its safe area, no two controls or labels lie on each other, text wraps in its box,
@@ -27,6 +28,11 @@ struct Moment {
     const char* steps;
     double seconds;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const Moment& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const Moment moments[] = {
     {"first start with the help", 0, 0, "[]", 0.5},

@@ -6,6 +6,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace testing_support;
@@ -89,6 +90,11 @@ struct OffsetCase {
     int level; // -1: no level object active
     int offset;
 };
+
+// Test names and failure messages show the case by its level and offset.
+void PrintTo(const OffsetCase& c, std::ostream* out) {
+    *out << "level " << c.level << ", offset " << c.offset;
+}
 
 class PhraseOffsetTest : public DialogueManagerTest, public ::testing::WithParamInterface<OffsetCase> {};
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 // The story as a player meets it on the shipped level scene: the dialogues, the phrase index of each
 // level, the language chosen in the main menu's options, and each level's way to its end.
@@ -109,6 +110,11 @@ struct OpeningCase {
     int offset;
     std::vector<std::string> pages;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const OpeningCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LevelOpeningTest : public LevelStoryTest, public ::testing::WithParamInterface<OpeningCase> {};
 

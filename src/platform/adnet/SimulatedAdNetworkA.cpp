@@ -41,6 +41,7 @@ struct SimulatedAdNetworkA::Core {
     ShowRecorder recorder;
     bool initialized = false;
     std::vector<std::weak_ptr<SimulatedAd>> ads;
+    std::vector<std::weak_ptr<SimulatedAd>> advancing; // the frame's copy of `ads`, kept for its room
     std::vector<Notification> notifications;
     std::array<int, 5> created{};
     std::array<int, 5> loads{};
@@ -219,9 +220,12 @@ std::shared_ptr<RewardedVideoAd> SimulatedAdNetworkA::createRewardedVideo(const 
 
 void SimulatedAdNetworkA::advance() {
     std::erase_if(core_->ads, [](const std::weak_ptr<SimulatedAd>& ad) { return ad.expired(); });
-    const std::vector<std::weak_ptr<SimulatedAd>> ads = core_->ads;
+    // A copy, as a finished load may add ads; kept between frames so that it allocates nothing.
+    std::vector<std::weak_ptr<SimulatedAd>>& ads = core_->advancing;
+    ads.assign(core_->ads.begin(), core_->ads.end());
     for (const auto& weak : ads)
         if (auto ad = weak.lock()) ad->finishLoadIfDue();
+    ads.clear();
 
     // Take what is due first: a notification may post more, for the frame after.
     const int64_t frame = core_->clock.currentFrame();

@@ -1,14 +1,16 @@
 #include "platform/core/RoutineScheduler.h"
 
-#include <algorithm>
-
 #include "platform/core/Behaviour.h"
 #include "platform/core/Clock.h"
 #include "platform/core/World.h"
 
+#include <algorithm>
+
 namespace engine {
 
-RoutineScheduler::~RoutineScheduler() { clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    clear();
+}
 
 uint64_t RoutineScheduler::start(Behaviour& owner, Routine routine, std::string name) {
     auto entry = std::make_unique<Entry>();
@@ -21,9 +23,9 @@ uint64_t RoutineScheduler::start(Behaviour& owner, Routine routine, std::string 
     ++walking_; // the vector may grow while the routine runs; keep `started` where it is
     resume(started);
     --walking_;
-    const uint64_t id = started.ended ? 0 : started.id;
-    if (walking_ == 0) compact();
-    return id;
+    // Ended entries are dropped by the frame's walk (runDue): compacting here would walk every
+    // routine of the world at each start.
+    return started.ended ? 0 : started.id;
 }
 
 void RoutineScheduler::resume(Entry& entry) {
@@ -56,7 +58,7 @@ void RoutineScheduler::resume(Entry& entry) {
     }
     entry.suspendedInFrame = clock_.currentFrame();
     entry.deadline = promise.wait.kind == WaitRequest::Kind::Seconds ? clock_.time() + promise.wait.seconds
-                                                                    : clock_.time();
+                                                                     : clock_.time();
 }
 
 void RoutineScheduler::end(Entry& entry) {
@@ -86,13 +88,11 @@ void RoutineScheduler::runDue() {
 void RoutineScheduler::stop(uint64_t id) {
     for (auto& entry : entries_)
         if (entry->id == id && !entry->ended) end(*entry);
-    if (walking_ == 0) compact();
 }
 
 void RoutineScheduler::stopAll(const Behaviour& owner) {
     for (auto& entry : entries_)
         if (!entry->ended && entry->owner.get() == &owner) end(*entry);
-    if (walking_ == 0) compact();
 }
 
 void RoutineScheduler::dropOrphans() {

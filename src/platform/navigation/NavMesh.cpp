@@ -201,7 +201,9 @@ void NavMesh::advance(float deltaTime) {
     if (agents_.empty() || deltaTime <= 0.f) return;
     // Agents switched on this frame whose first placement failed try once more where their object
     // stands now (a copy is placed after its hooks ran); only this try reports.
-    const std::vector<NavMeshAgent*> agents = agents_;
+    // A copy kept between frames, so that the frame allocates nothing once it has grown.
+    std::vector<NavMeshAgent*>& agents = moving_;
+    agents.assign(agents_.begin(), agents_.end());
     for (NavMeshAgent* agent : agents)
         if (agent->crowdIndex_ < 0) agent->place(true);
     if (!crowd_) return;

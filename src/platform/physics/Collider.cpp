@@ -24,6 +24,11 @@ RigidBody* Collider::attachedRigidBody() const {
     return nullptr;
 }
 
+void Collider::markShapeChanged() {
+    shapeStale_ = true;
+    if (physics_) physics_->lookAgain(*this);
+}
+
 void Collider::onEnable() {
     if (!physics_) world().system<PhysicsWorld>().addCollider(*this);
 }

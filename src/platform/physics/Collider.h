@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class btCollisionObject;
 class btCollisionShape;
@@ -17,9 +18,13 @@ class RigidBody;
 // part of that body; without one it is static. `enabled` switches it; an object that is not active
 // in the scene takes its colliders out of the physics world and brings them back when it returns.
 //
-// The shape fields (here and in the subclasses) may be written at any time; the physics world
-// picks up a change at its next step, as it does a change of the object's layer or parents. The
-// shape follows the object's lossy scale. A collider that is part of a body filters by the body
+// The shape fields (here and in the subclasses) may be written at any time. The physics world
+// compares a moving collider's fields (one on a body, or a character's) with its shape at every
+// step, and a static one's at every move of its object and otherwise a few static colliders a step
+// in turn, so that a step costs the same however much still scenery a scene holds: after writing
+// a static collider's fields, markShapeChanged() has the next step take them up. The same goes for
+// a change of the object's layer; new parents are noticed at the next step. The shape follows the
+// object's lossy scale. A collider that is part of a body filters by the body
 // object's layer.
 class Collider : public Behaviour {
 public:
@@ -35,8 +40,9 @@ public:
     RigidBody* attachedRigidBody() const;
     // Whether it is in the physics world now.
     bool isInPhysicsWorld() const { return physics_ != nullptr; }
-    // Forces the shape to be made again at the next step (after editing shape data in place).
-    void markShapeChanged() { shapeStale_ = true; }
+    // Forces the shape to be made again at the next step (after editing its fields, or shape data
+    // in place).
+    void markShapeChanged();
 
     void onEnable() override;
     void onDisable() override;
@@ -54,6 +60,7 @@ protected:
     virtual bool canJoinBody() const { return true; }
 
 private:
+    friend class ContactTracker;
     friend class PhysicsWorld;
 
     PhysicsWorld* physics_ = nullptr; // the world it is registered with
@@ -64,6 +71,8 @@ private:
     bool pending_ = false;    // waiting to be attached
     bool shapeStale_ = false; // markShapeChanged was called
     bool moved_ = false;      // its transform reported a move since the last push
+    std::vector<Collider*>* listed_ = nullptr; // the physics world's per-step list it is on
+    size_t listIndex_ = 0;
     RigidBody* body_ = nullptr;
     uint64_t lineage_ = 0; // which chain of parents it was placed under
     std::unique_ptr<btCollisionShape> shape_;

@@ -119,6 +119,10 @@ std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, 
     return physics().overlapSphere(center, radius, mask);
 }
 
+bool Physics::checkSphere(const Vec3& center, float radius, LayerMask mask) {
+    return physics().checkSphere(center, radius, mask);
+}
+
 void Physics::syncTransforms() {
     physics().syncTransforms();
 }

@@ -58,6 +58,9 @@ public:
     // Every collider that overlaps the sphere (each once).
     static std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
                                                 LayerMask mask = defaultRaycastLayers());
+    // Whether any collider overlaps the sphere: overlapSphere's answer without the list, stopping at
+    // the first one found.
+    static bool checkSphere(const Vec3& center, float radius, LayerMask mask = defaultRaycastLayers());
     // Pushes the transforms scripts moved since the last step to the physics world now.
     static void syncTransforms();
 };

@@ -1,27 +1,21 @@
 #include "platform/physics/PhysicsWorld.h"
 
-#include "platform/core/Trace.h"
 #include "platform/core/World.h"
+#include "platform/physics/BroadphasePairFilter.h"
 #include "platform/physics/BulletMath.h"
-#include "platform/physics/Collision.h"
+#include "platform/physics/CollisionRole.h"
+#include "platform/physics/ContactTracker.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsQueries.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/SteppedDynamicsWorld.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
 
 namespace engine {
 namespace {
-
-// Bits of a Bullet object's user index that say what it stands for, for the pair filter.
-constexpr int roleBody = 1;    // a body, a collider that follows one, or a character
-constexpr int roleDynamic = 2; // a dynamic body
-constexpr int roleTrigger = 4;
-
-// Rays longer than this count as unlimited.
-constexpr float longestRay = 1e5f;
 
 struct Pose {
     Vec3 position;
@@ -59,10 +53,6 @@ float dampingFor(float drag, float step) {
     return std::clamp(1.f - std::pow(1.f + drag * step, -1.f / step), 0.f, 1.f);
 }
 
-uint64_t idBits(ObjectId id) {
-    return (static_cast<uint64_t>(id.index) << 32) | id.generation;
-}
-
 bool isUnder(const GameObject& object, const GameObject& root) {
     for (const GameObject* o = &object; o; o = o->parent())
         if (o == &root) return true;
@@ -75,42 +65,6 @@ bool survivesLoads(const GameObject& object) {
         root = root->parent();
     return root->survivesLoads();
 }
-
-bool canReceive(const Behaviour& b) {
-    return b.isActiveAndEnabled() && b.gameObject().isLive() && b.gameObject().activeInHierarchy();
-}
-
-// Closest hit, filtered by the target's layer only (a ray has no layer of its own).
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    RayCallback(const btVector3& from, const btVector3& to, uint32_t layers)
-        : ClosestRayResultCallback(from, to), mask(layers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        // For a compound shape Bullet reports the child's index here.
-        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-    uint32_t mask;
-    int childIndex = -1;
-};
-
-struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const btVector3& from, const btVector3& to, uint32_t layers)
-        : ClosestConvexResultCallback(from, to), mask(layers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        // What the sphere overlaps where it starts is not in its way.
-        if (result.m_hitFraction <= 0.f) return m_closestHitFraction;
-        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-    uint32_t mask;
-    int childIndex = -1;
-};
 
 // Wakes the dynamic bodies whose bounds touch the object's, before it leaves or moves: a body asleep
 // on it would otherwise hang in the air.
@@ -128,86 +82,24 @@ void wakeAround(btCollisionWorld& world, const btCollisionObject& object) {
     world.getBroadphase()->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, waker);
 }
 
-// Bullet's narrow phase for everything but triggers, whose overlaps are tested after the step.
-void nearCallbackWithoutTriggers(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                                 const btDispatcherInfo& info) {
-    const auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if ((object0->getUserIndex() | object1->getUserIndex()) & roleTrigger) return;
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
-
-// Calls `visit(shape, placement)` for each shape of a Bullet object: the children of a compound (a
-// body's parts), else its one shape.
-template <class F> void forEachLeaf(const btCollisionObject& object, F&& visit) {
-    const btCollisionShape* shape = object.getCollisionShape();
-    if (!shape) return;
-    if (!shape->isCompound()) {
-        visit(*shape, object.getWorldTransform());
-        return;
-    }
-    const auto* compound = static_cast<const btCompoundShape*>(shape);
-    for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        visit(*compound->getChildShape(i), object.getWorldTransform() * compound->getChildTransform(i));
-}
-
-// Whether two convex shapes overlap: the distance of their cores (GJK alone, no penetration depth)
-// against their margins. GJK gives up only when the cores touch, which counts as overlapping too.
-bool convexOverlap(const btConvexShape& a, const btTransform& at, const btConvexShape& b,
-                   const btTransform& bt) {
-    btGjkEpaSolver2::sResults result;
-    if (!btGjkEpaSolver2::Distance(&a, at, &b, bt, bt.getOrigin() - at.getOrigin(), result)) return true;
-    return result.distance <= a.getMargin() + b.getMargin();
-}
-
-ObjectId ownerOf(const btCollisionObject& object) {
-    // A collider's own object points at the collider, a body's at the body.
-    const auto* owner = static_cast<const Object*>(
-        object.getInternalType() == btCollisionObject::CO_RIGID_BODY
-            ? static_cast<const Object*>(static_cast<const RigidBody*>(object.getUserPointer()))
-            : static_cast<const Object*>(static_cast<const Collider*>(object.getUserPointer())));
-    return owner ? owner->objectId() : ObjectId{};
-}
-
-bool samePlacement(const btTransform& a, const btTransform& b) {
-    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
-           a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
-}
-
 } // namespace
-
-// Decides which pairs of Bullet objects get a narrow-phase test at all: the layer matrix, never a
-// body against its own colliders, triggers only where a body or character is involved, and solid
-// pairs only where something dynamic is.
-class PhysicsWorld::PairFilter : public btOverlapFilterCallback {
-public:
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-            return false;
-        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        if (a->getUserIndex3() != 0 && a->getUserIndex3() == b->getUserIndex3()) return false;
-        const int roles = a->getUserIndex() | b->getUserIndex();
-        if (roles & roleTrigger) return (roles & roleBody) != 0;
-        return (roles & roleDynamic) != 0;
-    }
-};
 
 PhysicsWorld::PhysicsWorld(World&) {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
-    dispatcher_->setNearCallback(&nearCallbackWithoutTriggers);
+    dispatcher_->setNearCallback(&ContactTracker::nearCallbackWithoutTriggers);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    filter_ = std::make_unique<PairFilter>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       configuration_.get());
+    filter_ = std::make_unique<BroadphasePairFilter>();
+    world_ = std::make_unique<SteppedDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                    configuration_.get());
     world_->setGravity(toBullet(Physics::gravity()));
     // Static colliders keep their bounds from step to step; whatever moves updates its own.
     world_->setForceUpdateAllAabbs(false);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     layerRevision_ = Physics::layerRevision();
+    contacts_ = std::make_unique<ContactTracker>(*world_, *dispatcher_);
+    queries_ = std::make_unique<PhysicsQueries>(*world_);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -251,6 +143,7 @@ void PhysicsWorld::addCollider(Collider& collider) {
 void PhysicsWorld::removeCollider(Collider& collider, bool deliverExits) {
     if (collider.physics_ != this) return;
     detachCollider(collider);
+    forgetMove(collider);
     if (collider.pending_) {
         std::erase(pending_, &collider);
         collider.pending_ = false;
@@ -261,7 +154,7 @@ void PhysicsWorld::removeCollider(Collider& collider, bool deliverExits) {
     colliders_.pop_back();
     collider.physics_ = nullptr;
     stopWatching(collider.gameObject());
-    forgetPairsOf(collider, deliverExits);
+    contacts_->forgetPairsOf(collider, deliverExits);
 }
 
 void PhysicsWorld::stopWatching(GameObject& object) {
@@ -395,8 +288,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
     c.builtTrigger_ = c.isTrigger;
     c.builtCharacter_ = c.isCharacter;
     c.builtLayer_ = object.layer();
-    c.moved_ = false;
-    c.gameObject().transform().setWatcher(this);
+    forgetMove(c);
     RigidBody* body = findBody(c);
     c.body_ = body;
     c.attached_ = true;
@@ -411,6 +303,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
             c.lastPosition_ = inverse * (pose.position - bodyPose.position);
         }
         markBodyDirty(*body);
+        followed(c);
         return;
     }
 
@@ -438,10 +331,44 @@ void PhysicsWorld::attachCollider(Collider& c) {
     c.lastRotation_ = pose.rotation;
     world_->addCollisionObject(&o, groupOf(object.layer()), maskOf(object.layer()));
     c.inWorld_ = true;
+    if (moving) {
+        followed(c);
+    } else {
+        enlist(statics_, c);
+        // Only what stands still needs telling when it moves; the rest is looked at every step.
+        c.gameObject().transform().setWatcher(this);
+    }
+}
+
+void PhysicsWorld::followed(Collider& c) {
+    enlist(moving_, c);
+}
+
+void PhysicsWorld::enlist(std::vector<Collider*>& list, Collider& c) {
+    c.listed_ = &list;
+    c.listIndex_ = list.size();
+    list.push_back(&c);
+}
+
+void PhysicsWorld::unlist(Collider& c) {
+    if (!c.listed_) return;
+    std::vector<Collider*>& list = *c.listed_;
+    Collider* last = list.back();
+    list[c.listIndex_] = last;
+    last->listIndex_ = c.listIndex_;
+    list.pop_back();
+    c.listed_ = nullptr;
+}
+
+void PhysicsWorld::forgetMove(Collider& c) {
+    if (!c.moved_) return;
+    c.moved_ = false;
+    std::erase(movedStatics_, &c);
 }
 
 void PhysicsWorld::detachCollider(Collider& c) {
     if (!c.attached_) return;
+    unlist(c);
     if (c.isPart_) {
         RigidBody* body = c.body_;
         std::erase(body->parts_, &c);
@@ -543,8 +470,8 @@ void PhysicsWorld::stepPhysics(float step) {
     world_->stepSimulation(step, 0);
     ++stepCount_;
     pullTransforms();
-    collectContacts();
-    deliverEvents();
+    contacts_->collect(stepCount_);
+    contacts_->deliverEvents();
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -598,25 +525,50 @@ bool PhysicsWorld::fieldsEdited(const Collider& c) {
 
 void PhysicsWorld::transformMoved(Transform& transform) {
     for (const auto& component : transform.gameObject().components())
-        if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->physics_ == this)
+        if (auto* collider = dynamic_cast<Collider*>(component.get());
+            collider && collider->physics_ == this && !collider->moved_) {
             collider->moved_ = true;
+            movedStatics_.push_back(collider);
+        }
+}
+
+void PhysicsWorld::lookAgain(Collider& collider) {
+    if (collider.physics_ != this || collider.moved_) return;
+    collider.moved_ = true;
+    movedStatics_.push_back(&collider);
+}
+
+void PhysicsWorld::checkStaticFields() {
+    // A few static colliders each step, in turn, so that a step costs the same however many stand in
+    // the scene; detaching one moves the last into its place, which is then looked at next.
+    const size_t count = std::min(staticChecksPerStep, statics_.size());
+    for (size_t n = 0; n < count && !statics_.empty(); ++n) {
+        if (nextStatic_ >= statics_.size()) nextStatic_ = 0;
+        Collider& c = *statics_[nextStatic_];
+        if (fieldsEdited(c)) {
+            detachCollider(c);
+            queueCollider(c);
+        } else {
+            ++nextStatic_;
+        }
+    }
 }
 
 void PhysicsWorld::pushTransforms(bool stepping) {
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider& c = *colliders_[i];
-        if (!c.attached_) continue;
-        // A static collider stays where it was put until its transform reports a move.
-        const bool alone = !c.isPart_ && !c.body_ && !c.isCharacter;
-        if (alone && !c.moved_) {
-            if (fieldsEdited(c)) {
-                detachCollider(c);
-                queueCollider(c);
-            }
-            continue;
-        }
+    // A static collider stays where it was put until its transform reports a move (or it is marked
+    // changed); its fields are compared with those it was built from a few colliders a step.
+    checkStaticFields();
+    for (size_t i = 0; i < movedStatics_.size(); ++i) {
+        Collider& c = *movedStatics_[i];
         c.moved_ = false;
+        if (c.attached_ && c.listed_ == &statics_) syncCollider(c);
+    }
+    movedStatics_.clear();
+    // What follows a body or moves itself is looked at every time.
+    for (size_t i = 0; i < moving_.size();) {
+        Collider& c = *moving_[i];
         syncCollider(c);
+        if (i < moving_.size() && moving_[i] == &c) ++i;
     }
 
     for (RigidBody* bp : bodies_) {
@@ -684,300 +636,6 @@ void PhysicsWorld::pullTransforms() {
     }
 }
 
-// --- events ---
-
-PhysicsWorld::PairKey PhysicsWorld::keyOf(const Collider& a, const Collider& b) {
-    const uint64_t ka = idBits(a.objectId());
-    const uint64_t kb = idBits(b.objectId());
-    return ka < kb ? PairKey{ka, kb} : PairKey{kb, ka};
-}
-
-Collider* PhysicsWorld::colliderIn(const btCollisionObjectWrapper* wrap, int childIndex) {
-    // A compound's child arrives with the child's own shape; a mesh's triangle with a shape of its own.
-    if (auto* collider = static_cast<Collider*>(wrap->getCollisionShape()->getUserPointer())) return collider;
-    return colliderOf(wrap->getCollisionObject(), childIndex);
-}
-
-Collider* PhysicsWorld::colliderOf(const btCollisionObject* object, int childIndex) {
-    const btCollisionShape* shape = object->getCollisionShape();
-    if (!shape) return nullptr;
-    if (shape->isCompound()) {
-        const auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
-        shape = compound->getChildShape(childIndex);
-    }
-    // Every shape of ours points at its collider, which takes the shape out of Bullet as it goes.
-    return static_cast<Collider*>(shape->getUserPointer());
-}
-
-void PhysicsWorld::notePair(Collider* a, Collider* b, float distance, const Vec3& point, Vec3 normal) {
-    const PairKey key = keyOf(*a, *b);
-    if (key.a != idBits(a->objectId())) {
-        std::swap(a, b);
-        normal = -normal;
-    }
-    PairState& state = pairs_[key];
-    if (state.serial == 0) {
-        state.a = Ref<Collider>(a);
-        state.b = Ref<Collider>(b);
-        state.trigger = a->isTrigger || b->isTrigger;
-        const bool bodyA = a->body_ || a->isCharacter;
-        const bool bodyB = b->body_ || b->isCharacter;
-        const bool dynamicA = a->body_ && !a->body_->applied_.isKinematic;
-        const bool dynamicB = b->body_ && !b->body_->applied_.isKinematic;
-        state.eligible = state.trigger ? bodyA || bodyB : dynamicA || dynamicB;
-        state.serial = ++pairSerial_;
-    }
-    if (state.seenStep != stepCount_ || distance < state.distance) {
-        state.seenStep = stepCount_;
-        state.distance = distance;
-        state.point = point;
-        state.normal = normal;
-    }
-}
-
-PhysicsWorld::TriggerSide PhysicsWorld::sideOf(const btCollisionObject& object) {
-    return {ownerOf(object), object.getUpdateRevisionInternal(), object.getWorldTransform()};
-}
-
-bool PhysicsWorld::TriggerSide::same(const TriggerSide& other) const {
-    return owner == other.owner && revision == other.revision && samePlacement(placement, other.placement);
-}
-
-bool PhysicsWorld::findOverlaps(const btCollisionObject& first, const btCollisionObject& second,
-                                std::vector<Overlap>& found) {
-    bool convex = true;
-    forEachLeaf(first, [&](const btCollisionShape& shapeA, const btTransform& at) {
-        auto* a = static_cast<Collider*>(shapeA.getUserPointer());
-        if (!a) return;
-        btVector3 lowA, highA;
-        shapeA.getAabb(at, lowA, highA);
-        forEachLeaf(second, [&](const btCollisionShape& shapeB, const btTransform& bt) {
-            auto* b = static_cast<Collider*>(shapeB.getUserPointer());
-            if (!b || a == b) return;
-            if (!shapeA.isConvex() || !shapeB.isConvex()) {
-                convex = false;
-                return;
-            }
-            btVector3 lowB, highB;
-            shapeB.getAabb(bt, lowB, highB);
-            if (!TestAabbAgainstAabb2(lowA, highA, lowB, highB)) return;
-            if (convexOverlap(static_cast<const btConvexShape&>(shapeA), at,
-                              static_cast<const btConvexShape&>(shapeB), bt))
-                found.push_back({a, b});
-        });
-    });
-    return convex;
-}
-
-void PhysicsWorld::contactOverlaps(btCollisionObject& first, btCollisionObject& second,
-                                   std::vector<Overlap>& found) {
-    // A triangle mesh on one side: Bullet's own contact test, which knows concave shapes.
-    struct Contacts : btCollisionWorld::ContactResultCallback {
-        explicit Contacts(std::vector<Overlap>& into) : found(into) {}
-        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int,
-                                 int index0, const btCollisionObjectWrapper* wrap1, int,
-                                 int index1) override {
-            if (point.getDistance() > 0.f) return 0;
-            Collider* a = colliderIn(wrap0, index0);
-            Collider* b = colliderIn(wrap1, index1);
-            if (a && b && a != b) found.push_back({a, b});
-            return 0;
-        }
-        std::vector<Overlap>& found;
-    } contacts(found);
-    world_->contactPairTest(&first, &second, contacts);
-}
-
-void PhysicsWorld::testTriggerPairs() {
-    // Every candidate pair of the broadphase with a trigger in it gets a yes/no overlap test at the
-    // poses after the step, unless neither side has moved (or changed shape) since its last test; a
-    // pair of sleeping bodies and static triggers is not tested again at all.
-    const uint64_t step = stepCount_;
-    const btBroadphasePairArray& candidates = world_->getPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < candidates.size(); ++i) {
-        auto* object0 = static_cast<btCollisionObject*>(candidates[i].m_pProxy0->m_clientObject);
-        auto* object1 = static_cast<btCollisionObject*>(candidates[i].m_pProxy1->m_clientObject);
-        if (!((object0->getUserIndex() | object1->getUserIndex()) & roleTrigger)) continue;
-        if (object1 < object0) std::swap(object0, object1);
-        TriggerPairTest& test = triggerTests_[{object0, object1}];
-        const TriggerSide first = sideOf(*object0);
-        const TriggerSide second = sideOf(*object1);
-        if (test.seenStep == 0 || !test.first.same(first) || !test.second.same(second)) {
-            test.first = first;
-            test.second = second;
-            test.overlaps.clear();
-            if (!findOverlaps(*object0, *object1, test.overlaps)) {
-                test.overlaps.clear();
-                contactOverlaps(*object0, *object1, test.overlaps);
-            }
-        }
-        test.seenStep = step;
-        for (const Overlap& overlap : test.overlaps)
-            notePair(overlap.a, overlap.b, 0.f, Vec3(0.f), Vec3(0.f));
-    }
-    // Pairs the broadphase no longer has are forgotten.
-    std::erase_if(triggerTests_, [step](const auto& entry) { return entry.second.seenStep != step; });
-}
-
-void PhysicsWorld::collectContacts() {
-    const uint64_t step = stepCount_;
-    // Solid pairs: the contacts Bullet kept for the solver.
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
-        const int contacts = manifold->getNumContacts();
-        if (contacts == 0) continue;
-        const btManifoldPoint& first = manifold->getContactPoint(0);
-        Collider* a = colliderOf(manifold->getBody0(), first.m_index0);
-        Collider* b = colliderOf(manifold->getBody1(), first.m_index1);
-        if (!a || !b || a == b) continue;
-        int deepest = 0;
-        for (int p = 1; p < contacts; ++p)
-            if (manifold->getContactPoint(p).getDistance() < manifold->getContactPoint(deepest).getDistance())
-                deepest = p;
-        const btManifoldPoint& point = manifold->getContactPoint(deepest);
-        // Bullet's normal is on body 1 and points towards body 0.
-        notePair(a, b, point.getDistance(),
-                 fromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f),
-                 fromBullet(point.m_normalWorldOnB));
-    }
-
-    testTriggerPairs();
-
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        PairState& s = it->second;
-        const bool seen = s.seenStep == step;
-        // Solid contacts hold until Bullet drops the contact, so resting bodies do not flicker;
-        // trigger overlaps end as soon as the shapes are apart.
-        const bool touching = seen && (s.distance <= 0.f || (!s.trigger && s.touching));
-        if (touching && !s.touching) {
-            s.touching = true;
-            if (s.eligible) {
-                PendingEvent event{s.trigger ? EventKind::TriggerEnter : EventKind::Collision, s.a, s.b,
-                                   it->first, s.serial};
-                event.point = s.point;
-                event.normal = s.normal;
-                if (Collider* a = s.a.get(); a && a->body_) event.velocityA = a->body_->velocityBefore_;
-                if (Collider* b = s.b.get(); b && b->body_) event.velocityB = b->body_->velocityBefore_;
-                events_.push_back(event);
-            }
-        } else if (!touching && s.touching) {
-            s.touching = false;
-            if (s.eligible && s.trigger && s.announced) {
-                PendingEvent event{EventKind::TriggerLeave, s.a, s.b, it->first, s.serial};
-                event.sides = s.announced;
-                events_.push_back(event);
-            }
-            s.announced = 0;
-        }
-        if (seen)
-            ++it;
-        else
-            it = pairs_.erase(it);
-    }
-}
-
-void PhysicsWorld::deliverEvents() {
-    // Hooks may switch objects off (their leaves are told at once) but never see a half-done step.
-    for (size_t i = 0; i < events_.size(); ++i) {
-        const PendingEvent event = events_[i];
-        deliver(event);
-    }
-    events_.clear();
-}
-
-void PhysicsWorld::deliver(const PendingEvent& event) {
-    const bool leave = event.kind == EventKind::TriggerLeave;
-    // An enter or contact whose pair has ended since (a hook switched a side off) is not told.
-    auto current = [&]() -> PairState* {
-        const auto it = pairs_.find(event.key);
-        return it != pairs_.end() && it->second.serial == event.serial && it->second.touching ? &it->second
-                                                                                              : nullptr;
-    };
-    for (const bool sideA : {true, false}) {
-        Collider* a = event.a.get();
-        Collider* b = event.b.get();
-        if (!a || !b) return;
-        if (leave) {
-            if (!(event.sides & (sideA ? 1 : 2))) continue;
-        } else {
-            PairState* state = current();
-            if (!state) return;
-            state->announced |= sideA ? 1 : 2;
-        }
-        if (sideA)
-            notify(*a, *b, event, true);
-        else
-            notify(*b, *a, event, false);
-    }
-}
-
-void PhysicsWorld::notify(Collider& self, Collider& other, const PendingEvent& event, bool selfIsA) {
-    if (Trace::on())
-        Trace::record(event.kind == EventKind::Collision      ? "collision"
-                      : event.kind == EventKind::TriggerEnter ? "triggerEnter"
-                                                              : "triggerLeave",
-                      &self.gameObject(), self.classInfo().name, &other.gameObject());
-    const Ref<Collider> otherHandle(other);
-    std::vector<Ref<Behaviour>> receivers;
-    auto gather = [&](const GameObject& object) {
-        for (const auto& component : object.components())
-            if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
-                receivers.emplace_back(behaviour);
-    };
-    gather(self.gameObject());
-    if (RigidBody* body = self.attachedRigidBody(); body && &body->gameObject() != &self.gameObject())
-        gather(body->gameObject());
-
-    for (const Ref<Behaviour>& handle : receivers) {
-        Behaviour* receiver = handle.get();
-        Collider* o = otherHandle.get();
-        if (!o) return;
-        if (!receiver || !canReceive(*receiver)) continue;
-        switch (event.kind) {
-        case EventKind::TriggerEnter:
-            World::guard(*receiver, "onTriggerEntered", [&] { receiver->onTriggerEntered(*o); });
-            break;
-        case EventKind::TriggerLeave:
-            World::guard(*receiver, "onTriggerLeft", [&] { receiver->onTriggerLeft(*o); });
-            break;
-        case EventKind::Collision: {
-            Collision collision;
-            collision.collider = o;
-            collision.gameObject = &o->gameObject();
-            collision.rigidBody = o->attachedRigidBody();
-            collision.point = event.point;
-            collision.normal = selfIsA ? event.normal : -event.normal;
-            collision.relativeVelocity =
-                selfIsA ? event.velocityB - event.velocityA : event.velocityA - event.velocityB;
-            World::guard(*receiver, "onCollision", [&] { receiver->onCollision(collision); });
-            break;
-        }
-        }
-    }
-}
-
-void PhysicsWorld::forgetPairsOf(Collider& collider, bool deliverExits) {
-    const uint64_t id = idBits(collider.objectId());
-    std::vector<PendingEvent> leaves;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->first.a != id && it->first.b != id) {
-            ++it;
-            continue;
-        }
-        const PairState& s = it->second;
-        if (deliverExits && s.trigger && s.eligible && s.touching && s.announced) {
-            PendingEvent event{EventKind::TriggerLeave, s.a, s.b, it->first, s.serial};
-            event.sides = s.announced;
-            leaves.push_back(event);
-        }
-        it = pairs_.erase(it);
-    }
-    for (const PendingEvent& event : leaves)
-        deliver(event);
-}
-
 void PhysicsWorld::sceneUnloading() {
     // No hooks while a scene goes: what does not survive leaves quietly.
     std::vector<Collider*> colliders;
@@ -990,89 +648,31 @@ void PhysicsWorld::sceneUnloading() {
         if (!survivesLoads(b->gameObject())) bodies.push_back(b);
     for (RigidBody* b : bodies)
         removeBody(*b);
-    events_.clear();
+    contacts_->dropEvents();
 }
 
-// --- queries ---
-
-bool PhysicsWorld::fillHit(const btCollisionObject* object, int childIndex, const btVector3& point,
-                           const btVector3& normal, float distance, RaycastHit* hit) {
-    Collider* collider = colliderOf(object, childIndex);
-    if (!collider) return false;
-    if (hit) {
-        hit->collider = collider;
-        hit->gameObject = &collider->gameObject();
-        hit->rigidBody = collider->attachedRigidBody();
-        hit->point = fromBullet(point);
-        hit->normal = normal.fuzzyZero() ? Vec3(0.f) : fromBullet(normal.normalized());
-        hit->distance = distance;
-    }
-    return true;
-}
+// --- queries: the colliders brought up to date first ---
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                            RaycastHit* hit) {
     applyStructureChanges();
-    const float length2 = glm::dot(direction, direction);
-    if (!(length2 > 1e-12f) || !(maxDistance > 0.f)) return false;
-    const Vec3 unit = direction / std::sqrt(length2);
-    const float reach = std::min(maxDistance, longestRay);
-    const btVector3 from = toBullet(origin);
-    const btVector3 to = toBullet(origin + unit * reach);
-    RayCallback callback(from, to, mask.bits);
-    world_->rayTest(from, to, callback);
-    if (!callback.hasHit()) return false;
-    return fillHit(callback.m_collisionObject, callback.childIndex, callback.m_hitPointWorld,
-                   callback.m_hitNormalWorld, callback.m_closestHitFraction * reach, hit);
+    return queries_->raycast(origin, direction, maxDistance, mask, hit);
 }
 
 bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                               LayerMask mask, RaycastHit* hit) {
     applyStructureChanges();
-    const float length2 = glm::dot(direction, direction);
-    if (!(length2 > 1e-12f) || !(maxDistance > 0.f) || !(radius > 0.f)) return false;
-    const Vec3 unit = direction / std::sqrt(length2);
-    const float reach = std::min(maxDistance, longestRay);
-    btSphereShape sphere(radius);
-    const btTransform from(btQuaternion::getIdentity(), toBullet(origin));
-    const btTransform to(btQuaternion::getIdentity(), toBullet(origin + unit * reach));
-    SweepCallback callback(from.getOrigin(), to.getOrigin(), mask.bits);
-    world_->convexSweepTest(&sphere, from, to, callback, 0.f);
-    if (!callback.hasHit()) return false;
-    return fillHit(callback.m_hitCollisionObject, callback.childIndex, callback.m_hitPointWorld,
-                   callback.m_hitNormalWorld, callback.m_closestHitFraction * reach, hit);
+    return queries_->sphereCast(origin, radius, direction, maxDistance, mask, hit);
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask) {
     applyStructureChanges();
-    if (!(radius >= 0.f)) return {};
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBullet(center)));
+    return queries_->overlapSphere(center, radius, mask);
+}
 
-    struct Overlaps : btCollisionWorld::ContactResultCallback {
-        Overlaps(const btCollisionObject* self, uint32_t layers) : probe(self), mask(layers) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
-        }
-        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int,
-                                 int index0, const btCollisionObjectWrapper* wrap1, int,
-                                 int index1) override {
-            // Bullet reports near misses too; only real overlaps count.
-            if (point.getDistance() > 0.f) return 0;
-            const bool probeFirst = wrap0->getCollisionObject() == probe;
-            Collider* collider = probeFirst ? colliderIn(wrap1, index1) : colliderIn(wrap0, index0);
-            if (collider && std::find(found.begin(), found.end(), collider) == found.end())
-                found.push_back(collider);
-            return 0;
-        }
-        const btCollisionObject* probe;
-        uint32_t mask;
-        std::vector<Collider*> found;
-    } overlaps(&probe, mask.bits);
-    world_->contactTest(&probe, overlaps);
-    return std::move(overlaps.found);
+bool PhysicsWorld::checkSphere(const Vec3& center, float radius, LayerMask mask) {
+    applyStructureChanges();
+    return queries_->checkSphere(center, radius, mask);
 }
 
 } // namespace engine

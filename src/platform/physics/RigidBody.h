@@ -70,6 +70,7 @@ public:
     static void reflect(ClassBuilder<RigidBody>& c);
 
 private:
+    friend class ContactTracker;
     friend class PhysicsWorld;
 
     struct Applied {

@@ -7,6 +7,7 @@
 #include "support/VectorExpect.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace testing_support;
@@ -148,6 +149,11 @@ struct BadTrackCase {
     const char* pointer;
     const char* reason;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const BadTrackCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CutsceneDataTest : public CutsceneTest, public ::testing::WithParamInterface<BadTrackCase> {};
 

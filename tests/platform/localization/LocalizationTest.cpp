@@ -7,6 +7,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace testing_support;
@@ -20,6 +21,11 @@ struct TypingCase {
     // What the label holds after each unit typed.
     std::vector<std::string> shown;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const TypingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TypedTextTest : public ::testing::TestWithParam<TypingCase> {};
 

@@ -5,6 +5,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace testing_support;
@@ -151,6 +152,11 @@ struct BadSettingsCase {
     const char* settings;
     const char* reason;
 };
+
+// Test names and failure messages show the case by its settings.
+void PrintTo(const BadSettingsCase& c, std::ostream* out) {
+    *out << c.settings;
+}
 
 class NavMeshBadSettingsTest : public NavMeshAgentTest,
                                public ::testing::WithParamInterface<BadSettingsCase> {};

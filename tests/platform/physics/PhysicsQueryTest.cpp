@@ -272,6 +272,34 @@ TEST_F(PhysicsQueryTest, OverlapSphereFindsTouchingCollidersOnceEach) {
     EXPECT_THAT(Physics::overlapSphere({50.f, 0.f, 0.f}, 1.f), IsEmpty());
 }
 
+TEST_F(PhysicsQueryTest, CheckSphereSaysWhetherOverlapSphereFindsAnything) {
+    load(R"({"objects": [
+      {"name": "Box", "components": [{"type": "BoxCollider"}]},
+      {"name": "Hidden", "layer": 2, "position": [0, -3, 0], "components": [{"type": "BoxCollider"}]},
+      {"name": "NearMiss", "position": [10, 10, 0], "components": [{"type": "SphereCollider", "radius": 1}]}
+    ]})");
+    const struct {
+        Vec3 center;
+        float radius;
+        LayerMask mask;
+        bool any;
+    } cases[] = {
+        {Vec3(0.f), 1.f, Physics::defaultRaycastLayers(), true},
+        {Vec3(0.f), 1.f, LayerMask::only(2), false},
+        {{0.f, -2.f, 0.f}, 0.6f, LayerMask::only(2), true},
+        {{0.f, -2.f, 0.f}, 0.6f, Physics::defaultRaycastLayers(), false},
+        // The bounds overlap, the shapes do not.
+        {{8.4f, 8.4f, 0.f}, 1.f, LayerMask::everything(), false},
+        {{50.f, 0.f, 0.f}, 1.f, LayerMask::everything(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "sphere at " << c.center.x << "," << c.center.y << "," << c.center.z);
+        EXPECT_EQ(Physics::checkSphere(c.center, c.radius, c.mask), c.any);
+        EXPECT_EQ(!Physics::overlapSphere(c.center, c.radius, c.mask).empty(), c.any);
+    }
+}
+
 TEST_F(PhysicsQueryTest, SphereCastStopsWhereTheSphereFirstTouches) {
     load(rowOfBoxes);
     RaycastHit hit;

@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace testing_support;
@@ -239,6 +240,11 @@ struct BrokenGun {
     const char* gun;
     const char* reason;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const BrokenGun& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WeaponBadInputTest : public WeaponTest, public ::testing::WithParamInterface<BrokenGun> {};
 

@@ -1,0 +1,156 @@
+#include "platform/physics/PhysicsQueries.h"
+
+#include "platform/physics/BulletMath.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ColliderLookup.h"
+
+#include <algorithm>
+#include <btBulletCollisionCommon.h>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Rays longer than this count as unlimited.
+constexpr float longestRay = 1e5f;
+
+// Closest hit, filtered by the target's layer only.
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, uint32_t layers)
+        : ClosestRayResultCallback(from, to), mask(layers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        // For a compound shape Bullet reports the child's index here.
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    uint32_t mask;
+    int childIndex = -1;
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, uint32_t layers)
+        : ClosestConvexResultCallback(from, to), mask(layers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        if (result.m_hitFraction <= 0.f) return m_closestHitFraction;
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    uint32_t mask;
+    int childIndex = -1;
+};
+
+// Whether the probe overlaps any of our colliders: once one is found no further candidate is tested.
+struct AnyOverlapCallback : btCollisionWorld::ContactResultCallback {
+    AnyOverlapCallback(const btCollisionObject* self, uint32_t layers) : probe(self), mask(layers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return !found && (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                             const btCollisionObjectWrapper* wrap1, int, int index1) override {
+        if (point.getDistance() > 0.f) return 0;
+        const bool probeFirst = wrap0->getCollisionObject() == probe;
+        if (probeFirst ? colliderIn(wrap1, index1) : colliderIn(wrap0, index0)) found = true;
+        return 0;
+    }
+    const btCollisionObject* probe;
+    uint32_t mask;
+    bool found = false;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(const btCollisionObject* self, uint32_t layers) : probe(self), mask(layers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                             const btCollisionObjectWrapper* wrap1, int, int index1) override {
+        // Bullet reports near misses too; only real overlaps count.
+        if (point.getDistance() > 0.f) return 0;
+        const bool probeFirst = wrap0->getCollisionObject() == probe;
+        Collider* collider = probeFirst ? colliderIn(wrap1, index1) : colliderIn(wrap0, index0);
+        if (collider && std::find(found.begin(), found.end(), collider) == found.end())
+            found.push_back(collider);
+        return 0;
+    }
+    const btCollisionObject* probe;
+    uint32_t mask;
+    std::vector<Collider*> found;
+};
+
+} // namespace
+
+bool PhysicsQueries::fillHit(const btCollisionObject* object, int childIndex, const btVector3& point,
+                             const btVector3& normal, float distance, RaycastHit* hit) {
+    Collider* collider = colliderOf(object, childIndex);
+    if (!collider) return false;
+    if (hit) {
+        hit->collider = collider;
+        hit->gameObject = &collider->gameObject();
+        hit->rigidBody = collider->attachedRigidBody();
+        hit->point = fromBullet(point);
+        hit->normal = normal.fuzzyZero() ? Vec3(0.f) : fromBullet(normal.normalized());
+        hit->distance = distance;
+    }
+    return true;
+}
+
+bool PhysicsQueries::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                             RaycastHit* hit) const {
+    const float length2 = glm::dot(direction, direction);
+    if (!(length2 > 1e-12f) || !(maxDistance > 0.f)) return false;
+    const Vec3 unit = direction / std::sqrt(length2);
+    const float reach = std::min(maxDistance, longestRay);
+    const btVector3 from = toBullet(origin);
+    const btVector3 to = toBullet(origin + unit * reach);
+    RayCallback callback(from, to, mask.bits);
+    world_.rayTest(from, to, callback);
+    if (!callback.hasHit()) return false;
+    return fillHit(callback.m_collisionObject, callback.childIndex, callback.m_hitPointWorld,
+                   callback.m_hitNormalWorld, callback.m_closestHitFraction * reach, hit);
+}
+
+bool PhysicsQueries::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                                LayerMask mask, RaycastHit* hit) const {
+    const float length2 = glm::dot(direction, direction);
+    if (!(length2 > 1e-12f) || !(maxDistance > 0.f) || !(radius > 0.f)) return false;
+    const Vec3 unit = direction / std::sqrt(length2);
+    const float reach = std::min(maxDistance, longestRay);
+    btSphereShape sphere(radius);
+    const btTransform from(btQuaternion::getIdentity(), toBullet(origin));
+    const btTransform to(btQuaternion::getIdentity(), toBullet(origin + unit * reach));
+    SweepCallback callback(from.getOrigin(), to.getOrigin(), mask.bits);
+    world_.convexSweepTest(&sphere, from, to, callback, 0.f);
+    if (!callback.hasHit()) return false;
+    return fillHit(callback.m_hitCollisionObject, callback.childIndex, callback.m_hitPointWorld,
+                   callback.m_hitNormalWorld, callback.m_closestHitFraction * reach, hit);
+}
+
+std::vector<Collider*> PhysicsQueries::overlapSphere(const Vec3& center, float radius, LayerMask mask) const {
+    if (!(radius >= 0.f)) return {};
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBullet(center)));
+    OverlapCallback overlaps(&probe, mask.bits);
+    world_.contactTest(&probe, overlaps);
+    return std::move(overlaps.found);
+}
+
+bool PhysicsQueries::checkSphere(const Vec3& center, float radius, LayerMask mask) const {
+    if (!(radius >= 0.f)) return false;
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBullet(center)));
+    AnyOverlapCallback any(&probe, mask.bits);
+    world_.contactTest(&probe, any);
+    return any.found;
+}
+
+} // namespace engine
