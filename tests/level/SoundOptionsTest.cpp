@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 // The sound settings of the shipped main menu's options: what is saved shows on the widgets and
 // sets the mixer at start; moving them changes the mixer at once and is saved; a level applies
@@ -65,6 +66,10 @@ struct StartCase {
     int music, effects; // per cent, as shown and applied
     bool muted;
 };
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SoundOptionsStartTest : public SoundOptionsTest, public ::testing::WithParamInterface<StartCase> {};
 

@@ -7,6 +7,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 // The shipped level scene heard through a recording output: the game's events start and stop the
 // sounds they make.
@@ -50,6 +51,10 @@ const Heard cases[] = {
          {"time": 0.2, "call": "UIManager.levelComplete"}])",
      4.0, "star", 1, -1},
 };
+
+void PrintTo(const Heard& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GameSoundsTest : public ::testing::TestWithParam<Heard> {};
 

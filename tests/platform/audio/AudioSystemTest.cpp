@@ -6,6 +6,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace engine;
 using namespace testing_support;
@@ -47,6 +48,10 @@ struct VolumeCase {
     float humGain;
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class AudioVolumesTest : public AudioSystemTest, public ::testing::WithParamInterface<VolumeCase> {};
 
 // The player's volumes reach sounds that already play, at once, each on its own bus.
@@ -87,6 +92,10 @@ struct PlaceCase {
     float gain;
     float pan; // 0 centre, + right
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AudioPlaceTest : public AudioSystemTest, public ::testing::WithParamInterface<PlaceCase> {};
 
