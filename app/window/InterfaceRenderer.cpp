@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <stb_truetype.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace app {
@@ -104,11 +105,9 @@ out vec4 fragColor;
 void main() { fragColor = vec4(uColor.rgb, uColor.a * texture(uAtlas, vUv).r); }
 )";
 
-constexpr int atlasSize = 1024;
+constexpr int atlasWidth = 2048;
+constexpr int atlasHeight = 1024;
 constexpr float bakedPixels = 48.f;
-// Latin-1 and Latin Extended-A: the phrases' languages.
-constexpr int firstGlyph = 32;
-constexpr int glyphCount = 0x180 - firstGlyph;
 
 void colorOf(const engine::Color& c, float out[4]) {
     out[0] = c.r;
@@ -138,9 +137,75 @@ constexpr float track[4] = {0.08f, 0.1f, 0.14f, 0.75f};
 
 } // namespace
 
+// The glyphs drawn so far, each rasterised once at `bakedPixels` into one texture when first
+// needed: any letter the font has (accents, other alphabets, typographic punctuation), not only a
+// fixed range. Rows of glyphs fill the texture from the top.
 struct InterfaceRenderer::Font {
-    std::vector<stbtt_bakedchar> glyphs = std::vector<stbtt_bakedchar>(glyphCount);
+    struct Glyph {
+        float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f; // from the pen on the baseline, y down
+        float s0 = 0.f, t0 = 0.f, s1 = 0.f, t1 = 0.f;
+    };
+    stbtt_fontinfo info{};
+    float scale = 1.f;
     GLuint texture = 0;
+    std::unordered_map<char32_t, Glyph> glyphs;
+    int penX = 1, penY = 1, rowHeight = 0;
+    bool full = false;
+
+    bool load(const std::vector<unsigned char>& ttf) {
+        if (stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)) == 0) return false;
+        scale = stbtt_ScaleForPixelHeight(&info, bakedPixels);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const std::vector<unsigned char> clear(static_cast<size_t>(atlasWidth) * atlasHeight, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasWidth, atlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     clear.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // The letters of the phrases' languages up front, so that a page's first frame uploads nothing.
+        for (char32_t c = 0x20; c < 0x180; ++c)
+            if (c < 0x7F || c >= 0xA0) glyph(c);
+        return true;
+    }
+
+    // `c` as engine::Font::shownAs gives it (a letter the font has).
+    const Glyph& glyph(char32_t c) {
+        if (const auto found = glyphs.find(c); found != glyphs.end()) return found->second;
+        const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+        int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+        stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
+        const int w = ix1 - ix0, h = iy1 - iy0;
+        Glyph made;
+        if (w > 0 && h > 0) {
+            if (penX + w + 1 > atlasWidth) {
+                penX = 1;
+                penY += rowHeight + 1;
+                rowHeight = 0;
+            }
+            if (penY + h + 1 > atlasHeight) {
+                // A full texture draws further new letters as '?' (thousands of letters in one run).
+                full = true;
+                return c == U'?' ? glyphs[c] : glyph(U'?');
+            }
+            std::vector<unsigned char> bitmap(static_cast<size_t>(w) * static_cast<size_t>(h));
+            stbtt_MakeGlyphBitmap(&info, bitmap.data(), w, h, w, scale, scale, index);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, penX, penY, w, h, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
+            made = {static_cast<float>(ix0),
+                    static_cast<float>(iy0),
+                    static_cast<float>(ix1),
+                    static_cast<float>(iy1),
+                    static_cast<float>(penX) / atlasWidth,
+                    static_cast<float>(penY) / atlasHeight,
+                    static_cast<float>(penX + w) / atlasWidth,
+                    static_cast<float>(penY + h) / atlasHeight};
+            penX += w + 1;
+            rowHeight = std::max(rowHeight, h);
+        }
+        return glyphs.emplace(c, made).first->second;
+    }
 };
 
 InterfaceRenderer::InterfaceRenderer() {
@@ -179,18 +244,7 @@ InterfaceRenderer::InterfaceRenderer() {
     const std::vector<unsigned char>& ttf = engine::Font::shared().bytes();
     if (!ttf.empty()) {
         auto font = std::make_unique<Font>();
-        std::vector<unsigned char> bitmap(static_cast<size_t>(atlasSize) * atlasSize);
-        if (stbtt_BakeFontBitmap(ttf.data(), 0, bakedPixels, bitmap.data(), atlasSize, atlasSize, firstGlyph,
-                                 glyphCount, font->glyphs.data()) != 0) {
-            glGenTextures(1, &font->texture);
-            glBindTexture(GL_TEXTURE_2D, font->texture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize, atlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                         bitmap.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            font_ = std::move(font);
-        }
+        if (font->load(ttf)) font_ = std::move(font);
     }
     ready_ = true;
 }
@@ -240,14 +294,19 @@ void InterfaceRenderer::text(std::string_view line, glm::vec2 centre, float pixe
     const float left = centre.x - textWidth(line, pixelHeight) * 0.5f;
     // The baseline sits a little below the centre so that capitals look centred.
     const float baseline = centre.y + pixelHeight * 0.33f;
+    const engine::Font& metrics = engine::Font::shared();
     std::vector<float> vertices;
-    float x = 0.f, y = 0.f;
+    float x = 0.f;
     for (const char32_t c : engine::Font::decode(line)) {
-        int index = static_cast<int>(c) - firstGlyph;
-        if (index < 0 || index >= glyphCount) index = '?' - firstGlyph;
-        stbtt_aligned_quad q;
-        stbtt_GetBakedQuad(font_->glyphs.data(), atlasSize, atlasSize, index, &x, &y, &q, 1);
-        const float x0 = left + q.x0 * scale, x1 = left + q.x1 * scale;
+        // Control characters take no room and draw nothing, as the layout measures them.
+        if (c < 0x20) continue;
+        const char32_t shown = metrics.shownAs(c);
+        const Font::Glyph& q = font_->glyph(shown);
+        // The pen moves as the layout measured the line, so the drawn line is the wrapped one.
+        const float pen = left + x * scale;
+        x += metrics.advance(shown, bakedPixels);
+        if (q.x1 <= q.x0) continue; // a space
+        const float x0 = pen + q.x0 * scale, x1 = pen + q.x1 * scale;
         const float y0 = baseline + q.y0 * scale, y1 = baseline + q.y1 * scale;
         vertices.insert(vertices.end(), {x0, y0, q.s0, q.t0, x1, y0, q.s1, q.t0, x1, y1, q.s1, q.t1,
                                          x0, y0, q.s0, q.t0, x1, y1, q.s1, q.t1, x0, y1, q.s0, q.t1});

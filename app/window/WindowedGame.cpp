@@ -3,10 +3,12 @@
 #include "../Scenario.h"
 #include "AdOverlay.h"
 #include "InputMapper.h"
+#include "MixerOutput.h"
 #include "Renderer.h"
 #include "level/LevelManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/InputState.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 #include <stb/stb_image_write.h>
 #include <string_view>
 #include <vector>
@@ -172,8 +175,11 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
 
     const LogFile log(options_.dataDir / "formshift.log");
     engine::SettingsStore store(options_.dataDir);
+    // Before the world, so that the world's sounds end while the device is still open.
+    const std::unique_ptr<MixerOutput> sound = MixerOutput::open(options_.dataRoot / "assets" / "sounds");
     engine::World world(&store);
     world.scenes().setDataRoot(options_.dataRoot);
+    world.system<engine::AudioSystem>().setOutput(sound.get());
     InputMapper input(world, window.get());
     int width = options_.size.width, height = options_.size.height;
     SDL_GetWindowSize(window.get(), &width, &height);

@@ -1,6 +1,7 @@
 #include "combat/Health.h"
 
 #include "level/GameManager.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
 
 namespace {
@@ -59,6 +60,11 @@ void Health::ChangeHealth(float amount) {
 void Health::Die() {
     dead = true;
     engine::Log::message("Die");
+    world().system<engine::AudioSystem>().play({.clip = deathSound,
+                                                .spatial = true,
+                                                .at = transform().position(),
+                                                .nearDistance = 10.f,
+                                                .farDistance = 150.f});
     if (replaceWhenDead) leaveBehind(deadReplacement, transform());
     if (makeExplosion) leaveBehind(explosion, transform());
     if (isPlayer && deathCam) deathCam->setActive(true);
@@ -80,6 +86,7 @@ void Health::reflect(engine::ClassBuilder<Health>& c) {
     c.field("deadReplacement", &Health::deadReplacement);
     c.field("makeExplosion", &Health::makeExplosion);
     c.field("explosion", &Health::explosion);
+    c.field("deathSound", &Health::deathSound);
     c.field("isPlayer", &Health::isPlayer);
     c.field("deathCam", &Health::deathCam);
     c.field("dead", &Health::dead);

@@ -5,6 +5,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 
+#include <string>
+
 // Hit points of an enemy, of the player's hierarchy or of any object that takes damage. Damage
 // arrives as the named message ChangeHealth with a negative amount.
 class Health : public engine::Behaviour {
@@ -25,6 +27,7 @@ public:
     engine::Ref<engine::Image> PlayerSlider;
     engine::Ref<engine::GameObject> obj;
     engine::Ref<engine::GameObject> Hitpanel;
+    std::string deathSound = "explosion"; // heard where it dies; empty: silent
 
     void onStart() override;
     void ChangeHealth(float amount);

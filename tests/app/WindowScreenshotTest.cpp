@@ -54,6 +54,7 @@ constexpr const char* pastHelp =
 const Shot shots[] = {
     {"menu", 0, 0, "menu", 15, false},
     {"level selection", 0, 0, "selection", 18, false},
+    {"options", 0, 0, "options", 18, false},
     {"person", 1, 1, "[]", 30, false},
     {"fish", 1, 1, R"([{"time": 0.1, "slide": "Canvas/Controls/PlayerSlider", "value": 0}])", 75, false},
     {"bee", 1, 1, R"([{"time": 0.1, "slide": "Canvas/Controls/PlayerSlider", "value": 0.5}])", 75, false},
@@ -65,6 +66,8 @@ const Shot shots[] = {
 std::string stepsOf(const Shot& shot) {
     const std::string steps = shot.steps;
     if (steps == "menu") return std::string("[") + pastHelp + "]";
+    if (steps == "options")
+        return std::string("[") + pastHelp + R"(, {"time": 0.4, "click": "Canvas/MainPanel/OptionsButton"}])";
     if (steps == "selection")
         return std::string("[") + pastHelp + R"(, {"time": 0.4, "click": "Canvas/MainPanel/StartButton"}])";
     return steps;

@@ -92,6 +92,27 @@ TEST_P(ScreenShapesTest, NothingIsClippedCoveredOrTooSmall) {
     }
 }
 
+class OptionsOnScreenTest : public ScreenShapesTest {};
+
+// The sound settings are there to be used at every shape: not hidden, not off the screen.
+TEST_F(OptionsOnScreenTest, TheSoundSettingsShowBesideTheOthers) {
+    const Moment& options = moments[3];
+    ASSERT_STREQ(options.name, "options");
+    for (const ScreenShape& shape : phoneShapes()) {
+        SCOPED_TRACE(shape.name);
+        World world;
+        play(world, options, shape);
+        const std::vector<SeenItem> seen = seenItems(world);
+        for (const char* path :
+             {"Canvas/OptionsPanel/SoundGroup/MusicSlider", "Canvas/OptionsPanel/SoundGroup/MusicLabel",
+              "Canvas/OptionsPanel/SoundGroup/EffectsSlider", "Canvas/OptionsPanel/SoundGroup/EffectsLabel",
+              "Canvas/OptionsPanel/SoundGroup/Mute", "Canvas/OptionsPanel/SoundGroup/Mute/Label",
+              "Canvas/OptionsPanel/FpsGroup/Fps30"})
+            EXPECT_TRUE(std::ranges::any_of(seen, [&](const SeenItem& item) { return item.path == path; }))
+                << path;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Moments, ScreenShapesTest, ::testing::ValuesIn(moments),
                          [](const ::testing::TestParamInfo<Moment>& info) {
                              std::string name;

@@ -66,12 +66,25 @@ void ThirdPersonCharacter::onPhysicsStep() {
     const Vec3 walk = walkDirection();
     if (glm::length(walk) > 0.f) turnTowards(walk, seconds);
     const Vec3 horizontal = walk * moveSpeed;
+    countSteps(glm::length(horizontal) * seconds);
     if (auto* body = getComponent<RigidBody>()) {
         const Vec3 now = body->velocity();
         body->setVelocity({horizontal.x, now.y, horizontal.z});
     } else {
         transform().translate(horizontal * seconds, Space::World);
     }
+}
+
+void ThirdPersonCharacter::countSteps(float walked) {
+    // Standing still sets the next step half a stride away: the first comes soon after setting off.
+    if (walked <= 0.f || stepLength <= 0.f) {
+        toNextStep_ = stepLength * 0.5f;
+        return;
+    }
+    toNextStep_ -= walked;
+    if (toNextStep_ > 0.f) return;
+    toNextStep_ = std::max(toNextStep_ + stepLength, 0.f);
+    invokeAll(onStep);
 }
 
 void ThirdPersonCharacter::onUpdate() {
@@ -84,6 +97,8 @@ void ThirdPersonCharacter::reflect(ClassBuilder<ThirdPersonCharacter>& c) {
     c.field("moveSpeed", &ThirdPersonCharacter::moveSpeed);
     c.field("turnSpeed", &ThirdPersonCharacter::turnSpeed);
     c.field("walkParameter", &ThirdPersonCharacter::walkParameter);
+    c.field("stepLength", &ThirdPersonCharacter::stepLength);
+    c.field("onStep", &ThirdPersonCharacter::onStep);
 }
 
 } // namespace engine

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/core/Reflect.h"
+#include "platform/ui/Binding.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -14,12 +16,15 @@ namespace engine {
 // horizontal velocity each physics step and leaves its vertical velocity to gravity; the body's
 // rotation is frozen so that only the walk turns it. Without a body the object is moved directly.
 // An Animator on the object gets the bool `walkParameter` set while the character walks.
+// Every `stepLength` walked runs the step bindings (the footstep sounds).
 class ThirdPersonCharacter : public Behaviour {
 public:
     Ref<GameObject> camera;  // whose heading the stick is read in; the main camera's object if unset
     float moveSpeed = 4.f;   // units per second at full stick
     float turnSpeed = 540.f; // degrees per second
     std::string walkParameter = "Walk";
+    float stepLength = 0.8f; // units walked per step
+    std::vector<Binding> onStep;
 
     // Where the stick walks now, in world axes: horizontal, at most 1 long.
     Vec3 walkDirection() const;
@@ -34,6 +39,9 @@ public:
 private:
     float headingYaw() const;
     void turnTowards(const Vec3& direction, float seconds);
+    void countSteps(float walked);
+
+    float toNextStep_ = 0.f;
 };
 
 } // namespace engine

@@ -1,10 +1,14 @@
 #include "platform/ui/Button.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 
 namespace engine {
 
-bool Button::canReact() const { return interactable && isActiveAndEnabled(); }
+bool Button::canReact() const {
+    return interactable && isActiveAndEnabled();
+}
 
 bool Button::press() {
     if (!canReact()) return false;
@@ -22,6 +26,7 @@ bool Button::release() {
 
 bool Button::click() {
     if (!canReact()) return false;
+    if (!onClick.empty()) world().system<AudioSystem>().play({.clip = clickSound, .volume = 0.8f});
     invokeAll(onClick);
     return true;
 }
@@ -32,6 +37,7 @@ void Button::reflect(ClassBuilder<Button>& c) {
     c.field("onClick", &Button::onClick);
     c.field("onPointerDown", &Button::onPointerDown);
     c.field("onPointerUp", &Button::onPointerUp);
+    c.field("clickSound", &Button::clickSound);
 }
 
 } // namespace engine

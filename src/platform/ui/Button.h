@@ -1,9 +1,10 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/ui/Binding.h"
 #include "platform/ui/Widget.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -15,6 +16,8 @@ public:
     std::vector<Binding> onClick;
     std::vector<Binding> onPointerDown;
     std::vector<Binding> onPointerUp;
+    // Heard when a click runs the click bindings (hold controls without them stay quiet); empty: silent.
+    std::string clickSound = "click";
 
     // Each returns false and does nothing when the button is not interactable or not active.
     bool press();

@@ -91,11 +91,20 @@ bool Font::load(const std::filesystem::path& file) {
 #endif
 }
 
+char32_t Font::shownAs(char32_t codepoint) const {
+#ifdef FORMSHIFT_HAS_STB
+    if (info_ && codepoint >= 0x20 && stbtt_FindGlyphIndex(&info_->font, static_cast<int>(codepoint)) == 0)
+        return stbtt_FindGlyphIndex(&info_->font, 0xFFFD) != 0 ? U'\uFFFD' : U'?';
+#endif
+    return codepoint;
+}
+
 float Font::advance(char32_t codepoint, float size) const {
 #ifdef FORMSHIFT_HAS_STB
     if (info_) {
         int advanceWidth = 0, leftBearing = 0;
-        stbtt_GetCodepointHMetrics(&info_->font, static_cast<int>(codepoint), &advanceWidth, &leftBearing);
+        stbtt_GetCodepointHMetrics(&info_->font, static_cast<int>(shownAs(codepoint)), &advanceWidth,
+                                   &leftBearing);
         return static_cast<float>(advanceWidth) * info_->unitsPerPixelHeight * size;
     }
 #endif

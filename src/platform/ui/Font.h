@@ -28,6 +28,9 @@ public:
     bool loaded() const { return !bytes_.empty(); }
     const std::vector<unsigned char>& bytes() const { return bytes_; }
 
+    // The character drawn for `codepoint`: itself when the font has it, else U+FFFD (else '?'),
+    // so that what is measured is what is drawn.
+    char32_t shownAs(char32_t codepoint) const;
     float advance(char32_t codepoint, float size) const;
     float width(std::string_view text, float size) const;
     // The lines of `text` that fit `width`: broken at its line breaks, then between words; a word

@@ -1,5 +1,6 @@
 #include "platform/ui/Toggle.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ void Toggle::setIsOn(bool on) {
 
 bool Toggle::click() {
     if (!interactable || !isActiveAndEnabled()) return false;
+    world().system<AudioSystem>().play({.clip = clickSound, .volume = 0.8f});
     if (isOn && group && !group->allowSwitchOff) return true;
     setIsOn(!isOn);
     return true;
@@ -34,6 +36,7 @@ void Toggle::reflect(ClassBuilder<Toggle>& c) {
     c.field("interactable", &Toggle::interactable);
     c.field("group", &Toggle::group);
     c.field("onValueChanged", &Toggle::onValueChanged);
+    c.field("clickSound", &Toggle::clickSound);
 }
 
 void ToggleGroup::reflect(ClassBuilder<ToggleGroup>& c) {

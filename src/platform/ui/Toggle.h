@@ -1,9 +1,10 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/ui/Binding.h"
 #include "platform/ui/Widget.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -16,6 +17,7 @@ public:
     bool interactable = true;
     Ref<ToggleGroup> group;
     std::vector<Binding> onValueChanged;
+    std::string clickSound = "click"; // heard when a player clicks it; empty: silent
 
     void setIsOn(bool on);
     // A player's click: flips the toggle (a grouped toggle that is on stays on unless the group

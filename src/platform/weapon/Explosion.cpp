@@ -1,6 +1,8 @@
 #include "platform/weapon/Explosion.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 
@@ -11,6 +13,8 @@ namespace engine {
 
 void Explosion::detonate(const Vec3& center, float radius, float damage, LayerMask mask,
                          const Prefab& effect) {
+    World::current().system<AudioSystem>().play(
+        {.clip = "explosion", .spatial = true, .at = center, .nearDistance = 10.f, .farDistance = 150.f});
     if (effect) {
         GameObject& made = effect.instantiate();
         made.transform().setPosition(center);

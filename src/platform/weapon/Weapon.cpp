@@ -1,5 +1,6 @@
 #include "platform/weapon/Weapon.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -159,6 +160,7 @@ void Weapon::shoot() {
     const Vec3 origin = muzzle->transform().position();
     const Vec3 direction = aimDirection(origin);
     ++shotsFired_;
+    playFireSound(origin);
     switch (parsedKind()) {
     case Kind::Ray:
     case Kind::Beam:
@@ -200,10 +202,19 @@ void Weapon::updateBeam(bool tick) {
     showBeam(origin, beamEnd_);
     if (!tick) return;
     ++shotsFired_;
+    playFireSound(origin);
     if (struck)
         deliverRayHit(*hit.gameObject);
     else
         lastStruck_.reset();
+}
+
+void Weapon::playFireSound(const Vec3& at) {
+    std::string clip = fireSound;
+    if (clip.empty())
+        clip = parsedKind() == Kind::Projectile ? "launch" : parsedKind() == Kind::Beam ? "beam" : "shot";
+    world().system<AudioSystem>().play(
+        {.clip = std::move(clip), .volume = fireVolume, .spatial = true, .at = at, .farDistance = 90.f});
 }
 
 void Weapon::stopBeam() {
@@ -267,6 +278,8 @@ void Weapon::reflect(ClassBuilder<Weapon>& c) {
     c.field("aimSource", &Weapon::aimSource);
     c.field("aimTarget", &Weapon::aimTarget);
     c.field("owner", &Weapon::owner);
+    c.field("fireSound", &Weapon::fireSound);
+    c.field("fireVolume", &Weapon::fireVolume);
     c.method("fireOn", &Weapon::fireOn);
     c.method("fireOff", &Weapon::fireOff);
     c.method("stopBeam", &Weapon::stopBeam);

@@ -44,6 +44,10 @@ public:
     Ref<Component> aimSource;  // a component with the TargetSource interface (a lock-on)
     Ref<GameObject> aimTarget; // aimed at directly while set and active
     Ref<GameObject> owner;
+    // Each shot (or beam tick) plays this clip at the muzzle; empty: the kind's own ("shot",
+    // "launch", "beam").
+    std::string fireSound;
+    float fireVolume = 0.7f;
 
     void fireOn() { fireRequest = true; }
     void fireOff() { fireRequest = false; }
@@ -88,6 +92,7 @@ private:
     void hideBeam();
     GameObject& takeFromPool();
     GameObject* shooter() const;
+    void playFireSound(const Vec3& at);
 
     bool beaming_ = false;
     bool wasFiring_ = false;
