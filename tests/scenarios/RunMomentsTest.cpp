@@ -60,15 +60,15 @@ TEST_F(RunMomentsTest, DumpStepsSnapshotTheWalkingHeroAtTheirTimes) {
         EXPECT_NEAR(dumps[i]["time"].get<double>(), times[i], 1e-4);
         EXPECT_EQ(dumps[i]["scene"]["index"], 1);
     }
-    // Held forward, the hero walks on the way it faces at the harbour's start (east, along x) and the
+    // Held forward, the hero walks on the way it faces at the harbour's start (north, along z) and the
     // follow camera keeps behind it.
-    constexpr int east = 0;
+    constexpr int north = 2;
     for (size_t i = 1; i < dumps.size(); ++i) {
-        const float heroBefore = object(dumps[i - 1], "Hero/Player")["position"][east];
-        const float heroNow = object(dumps[i], "Hero/Player")["position"][east];
+        const float heroBefore = object(dumps[i - 1], "Hero/Player")["position"][north];
+        const float heroNow = object(dumps[i], "Hero/Player")["position"][north];
         EXPECT_GT(heroNow - heroBefore, 1.f) << "at " << times[i];
-        const float cameraNow = object(dumps[i], "MainCamera")["position"][east];
-        EXPECT_GT(cameraNow, object(dumps[i - 1], "MainCamera")["position"][east].get<float>());
+        const float cameraNow = object(dumps[i], "MainCamera")["position"][north];
+        EXPECT_GT(cameraNow, object(dumps[i - 1], "MainCamera")["position"][north].get<float>());
         EXPECT_LT(cameraNow, heroNow);
     }
 }
