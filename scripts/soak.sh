@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Plays every level headless with random input for a given game time and checks that nothing breaks.
-#   scripts/soak.sh [--seconds S] [--levels "1 2 3 4"] [--seed N] [--binary B]
+#   scripts/soak.sh [--seconds S] [--levels "0 1 2 3"] [--seed N] [--binary B]
 # Per level: a scenario of random steps (axes, buttons, presses and clicks on the level's widgets, the
-# form slider) for S game seconds (default 600), run with `--headless --scene Level --level N`. Checks:
-# exit code 0, no error line other than the scenario's own notes, and flat memory (resident size sampled
+# form slider) for S game seconds (default 600), run with `--headless --scene Level --level N` (levels
+# count from 0, the tutorial, as the store does). Checks: exit code 0, the run still in the level scene
+# at its end, no error line other than the scenario's own notes, and flat memory (resident size sampled
 # every second; the last quarter's peak may be at most 10% above the first quarter's). Prints one line
 # per level; exits 1 when a level fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=600
-levels="1 2 3 4"
+levels="0 1 2 3"
 seed=1
 binary=build/release/formshift
 [ -x "$binary" ] || binary=build/test/formshift
@@ -31,14 +32,17 @@ export ASAN_OPTIONS="detect_leaks=1"
 status=0
 for level in $levels; do
     steps="$work/steps-$level.json"
-    python3 - "$seconds" "$((seed * 10 + level))" >"$steps" <<'PY'
+    last="$work/last-$level.json"
+    python3 - "$seconds" "$((seed * 10 + level))" "$last" >"$steps" <<'PY'
 import json, random, sys
 seconds, seed = float(sys.argv[1]), int(sys.argv[2])
 rng = random.Random(seed)
 axes = ["Horizontal", "Vertical", "Mouse X", "Mouse Y"]
 buttons = ["Weapon %d" % i for i in range(1, 10)]
+# Home and next level leave the level scene for good, so they are not pressed: a soak of a level
+# must play that level for all of its time (the replay button reloads the same scene).
 widgets = ["BeamButton", "BombButton", "UpButton", "DownButton", "PauseButton", "ResumeButton",
-           "ReplayButton", "HomeButton", "NextLevelButton"]
+           "ReplayButton"]
 steps, t = [], 0.0
 while t < seconds:
     t += rng.uniform(0.05, 1.5)
@@ -59,6 +63,8 @@ while t < seconds:
     else:
         steps.append({"time": at, "press": "Joystick"})
         steps.append({"time": round(at + rng.uniform(0.1, 2), 3), "release": "Joystick"})
+# The last moment is dumped, so that the check below sees the run still in the level scene.
+steps.append({"time": round(max(seconds - 1.0, 0.0), 3), "dump": sys.argv[3]})
 print(json.dumps(steps))
 PY
     data="$work/data-$level"
@@ -90,8 +96,14 @@ print("%s rss first quarter %d kB, last quarter %d kB (%+.1f%%), %d samples" %
       ("ok" if growth <= 0.10 else "GROWS", first, last, 100 * growth, len(rss)))
 PY
 )
+    scene=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["scene"]["index"])' "$last" \
+        2>/dev/null || echo "none")
     result="ok"
-    if [ "$code" -ne 0 ] || [ -n "$errors" ] || [[ "$verdict" == GROWS* ]]; then result="FAILED"; status=1; fi
+    if [ "$code" -ne 0 ] || [ -n "$errors" ] || [[ "$verdict" == GROWS* ]] || [ "$scene" != 1 ]; then
+        result="FAILED"
+        status=1
+    fi
+    [ "$scene" != 1 ] && echo "level $level: the run left the level scene (scene at the end: $scene)"
     echo "level $level: ${seconds}s game time, exit $code, $verdict; $result"
     [ -n "$errors" ] && echo "$errors" | sed 's/^/    /'
     if [ "$code" -ne 0 ]; then tail -5 "$log" | sed 's/^/    /'; fi
