@@ -18,8 +18,13 @@ constexpr float panelGlideSeconds = 2.f;
 constexpr int levelSceneIndex = 1;
 } // namespace
 
-void UIManager::onStart() {
+void UIManager::onCreate() {
+    // Published as the scene is made, so that a press that arrives before the first frame of a
+    // reloaded level (a finger on the form slider while the replay button reloads) finds it.
     instance = this;
+}
+
+void UIManager::onStart() {
     engine::Time::setTimeScale(1.f);
 }
 

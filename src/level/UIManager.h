@@ -29,6 +29,7 @@ public:
     int car = 1;
     int Helicopter = 2;
 
+    void onCreate() override;
     void onStart() override;
 
     void PersonControls();

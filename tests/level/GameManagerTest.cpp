@@ -127,6 +127,15 @@ TEST_F(LevelSceneTest, LevelCompleteOffersAnAdFirstAndFreezesTimeBeforeTheThirdS
         << "the 2 s star waits on frozen time";
 }
 
+TEST_F(LevelSceneTest, AFormChangeBeforeTheFirstFrameOfAReloadedLevelReachesItsControls) {
+    start(0);
+    world.scenes().loadNow(1); // the replay button's reload; no frame has run since
+    PlayerController::instance->playerSlider->setValue(0.5f); // to the bee, which shows the up button
+    PlayerController::instance->SliderUnPressed();
+    runFrames(world, 40, 0.05f);
+    EXPECT_EQ(log.count("missing reference"), 0u);
+}
+
 TEST_F(LevelSceneTest, AWonLevelIsNotLostByAHitOrARequestThatComesAfterTheWin) {
     start(1);
     UIManager::instance->levelComplete();
