@@ -35,6 +35,8 @@ struct Win {
     double wonBy;       // seconds: the run ends with the level won well before this
 };
 
+void PrintTo(const Win& win, std::ostream* out) { *out << win.name; }
+
 const Win wins[] = {
     {"ControlRoom", 2, "win_control_room.json", "win_control_room.json", 75},
     {"Ship", 3, "win_ship.json", "win_ship.json", 75},
