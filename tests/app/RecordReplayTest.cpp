@@ -20,20 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::HasSubstr;
+using testing_support::hashLines;
 using testing_support::Outcome;
 using testing_support::readText;
 using testing_support::runBinary;
 using testing_support::sourceDir;
 using testing_support::TempDir;
-
-// The "[hash] frame N H" lines of a run's output.
-std::vector<std::string> hashes(const std::string& out) {
-    std::vector<std::string> lines;
-    const std::regex line(R"(\[hash\] frame \d+ [0-9a-f]{16})");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
-        lines.push_back(it->str());
-    return lines;
-}
 
 // A short harbour run with every kind of step the hero is played with.
 const char* harbourSteps = R"([
@@ -77,15 +69,15 @@ TEST_F(RecordReplayTest, ARecordedRunReplaysToTheSameHashesTwiceAndAsItRan) {
     const Outcome first = replay();
     const Outcome second = replay();
     ASSERT_EQ(first.code, 0) << first.err;
-    EXPECT_EQ(hashes(first.out).size(), 8u);
-    EXPECT_EQ(hashes(first.out), hashes(second.out));
-    EXPECT_EQ(hashes(first.out), hashes(recorded.out)) << "the replay is the run itself";
+    EXPECT_EQ(hashLines(first.out).size(), 8u);
+    EXPECT_EQ(hashLines(first.out), hashLines(second.out));
+    EXPECT_EQ(hashLines(first.out), hashLines(recorded.out)) << "the replay is the run itself";
     EXPECT_THAT(first.out, testing::Not(HasSubstr("error")));
 }
 
 TEST_F(RecordReplayTest, TheHashSeesADifferentInputAndADifferentSeed) {
     ASSERT_EQ(record().code, 0);
-    const std::vector<std::string> base = hashes(replay().out);
+    const std::vector<std::string> base = hashLines(replay().out);
     json file = json::parse(readText(dir.path() / "run.json"));
     EXPECT_EQ(file["seed"], engine::Random::defaultSeed) << "without --seed, the fixed default";
 
@@ -97,7 +89,7 @@ TEST_F(RecordReplayTest, TheHashSeesADifferentInputAndADifferentSeed) {
     dir.write("seed.json", otherSeed.dump());
     for (const char* variant : {"input.json", "seed.json"}) {
         SCOPED_TRACE(variant);
-        const std::vector<std::string> changed = hashes(replay(variant).out);
+        const std::vector<std::string> changed = hashLines(replay(variant).out);
         ASSERT_EQ(changed.size(), base.size());
         EXPECT_NE(changed.back(), base.back());
     }

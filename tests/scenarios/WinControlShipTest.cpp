@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace engine;
+using testing_support::hashLines;
 using testing_support::objectAt;
 using testing_support::Outcome;
 using testing_support::readText;
@@ -35,7 +36,9 @@ struct Win {
     double wonBy;       // seconds: the run ends with the level won well before this
 };
 
-void PrintTo(const Win& win, std::ostream* out) { *out << win.name; }
+void PrintTo(const Win& win, std::ostream* out) {
+    *out << win.name;
+}
 
 const Win wins[] = {
     {"ControlRoom", 2, "win_control_room.json", "win_control_room.json", 75},
@@ -112,15 +115,6 @@ TEST_P(WinTest, ThePlayersInputAloneWinsTheLevelOnceWithTheStarsItsHealthEarns) 
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
-// The "[hash] frame N H" lines of a run's output.
-std::vector<std::string> hashes(const std::string& out) {
-    std::vector<std::string> lines;
-    const std::regex line(R"(\[hash\] frame \d+ [0-9a-f]{16})");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
-        lines.push_back(it->str());
-    return lines;
-}
-
 bool activeAtTheEnd(const fs::path& dump, const std::string& path) {
     const nlohmann::json d = nlohmann::json::parse(readText(dump));
     for (const auto& o : d["objects"])
@@ -138,7 +132,7 @@ TEST_P(WinTest, TheRecordedWinReplaysToTheSameWorldTwiceAndEndsWon) {
                                             (dir.path() / dump).string()});
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_THAT(run.out, testing::Not(testing::HasSubstr("error: ")));
-        runs.push_back(hashes(run.out));
+        runs.push_back(hashLines(run.out));
         EXPECT_TRUE(activeAtTheEnd(dir.path() / dump, "Canvas/LevelCompletePanel")) << dump;
         EXPECT_FALSE(activeAtTheEnd(dir.path() / dump, "Canvas/GameOverPanel")) << dump;
     }

@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace engine;
+using testing_support::hashLines;
 using testing_support::objectAt;
 using testing_support::Outcome;
 using testing_support::readText;
@@ -174,15 +175,6 @@ TEST(WinTutorialStepsTest, EachEnemyFallsInItsStepToTheFormThatMeetsIt) {
     EXPECT_EQ(log.count("Start Level"), 1u);
 }
 
-// The "[hash] frame N H" lines of a run's output.
-std::vector<std::string> hashes(const std::string& out) {
-    std::vector<std::string> lines;
-    const std::regex line(R"(\[hash\] frame \d+ [0-9a-f]{16})");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
-        lines.push_back(it->str());
-    return lines;
-}
-
 class WinReplayTest : public testing::TestWithParam<const char*> {};
 
 // A recorded win is the same run every time it is played back, and it is still a win.
@@ -199,8 +191,8 @@ TEST_P(WinReplayTest, TheRecordedWinReplaysToTheSameHashesTwiceAndEndsInTheLevel
     const Outcome second = replay("second.json");
     ASSERT_EQ(first.code, 0) << first.err;
     ASSERT_EQ(second.code, 0) << second.err;
-    EXPECT_GE(hashes(first.out).size(), 4u);
-    EXPECT_EQ(hashes(first.out), hashes(second.out));
+    EXPECT_GE(hashLines(first.out).size(), 4u);
+    EXPECT_EQ(hashLines(first.out), hashLines(second.out));
     EXPECT_THAT(first.out, testing::Not(testing::HasSubstr("error")));
     EXPECT_THAT(first.out, testing::Not(testing::HasSubstr("GameOver")));
 

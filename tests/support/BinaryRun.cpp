@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -39,6 +40,15 @@ Outcome runBinary(const TempDir& dir, const std::vector<std::string>& args,
     command += " <" + quoted("/dev/null") + " >" + quoted(out) + " 2>" + quoted(err);
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
+}
+
+std::vector<std::string> hashLines(const std::string& output) {
+    std::vector<std::string> lines;
+    const std::regex line(R"(\[hash\] frame \d+ [0-9a-f]{16})");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator();
+         ++it)
+        lines.push_back(it->str());
+    return lines;
 }
 
 } // namespace testing_support

@@ -22,4 +22,7 @@ Outcome runBinary(const TempDir& dir, const std::vector<std::string>& args,
                   const std::vector<std::string>& env = {},
                   const std::filesystem::path& binary = FORMSHIFT_BINARY);
 
+// The "[hash] frame N H" lines of a replay's output, in order.
+std::vector<std::string> hashLines(const std::string& output);
+
 } // namespace testing_support
