@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of the data readers (preset `fuzz`, clang 16) and runs each of them.
-#   scripts/fuzz.sh [--seconds S] [--jobs J] [TARGET...]
-# Default: 60 seconds per target, one process each. Seed corpora come from the shipped files (scenes,
-# templates, the build list, tests' scenarios, ad settings, phrase tables); what a run finds is kept under
-# build/fuzz/corpus/TARGET and crashes under build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout
-# or leak. Prints one line per target: executions, corpus size and the result.
+#   scripts/fuzz.sh [--seconds S] [--jobs J] [--timeout T] [TARGET...]
+# Default: 60 seconds per target, one process each, 10 seconds before one input counts as a hang. Seed
+# corpora come from the shipped files (scenes, templates, the build list, tests' scenarios, ad settings,
+# phrase tables); what a run finds is kept under build/fuzz/corpus/TARGET and crashes under
+# build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout or leak. Prints one line per target
+# (executions, corpus size, result) and the total. Each target runs in build/fuzz/work/TARGET, where its
+# jobs' logs stay, so that several runs of this script side by side keep their own figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=60
 jobs=1
+timeout=10
 targets=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
-    -h | --help) sed -n '2,8p' "$0"; exit 0 ;;
+    --timeout) timeout="$2"; shift 2 ;;
+    -h | --help) sed -n '2,9p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
     esac
 done
@@ -35,31 +39,35 @@ seeds_of() {
     esac
 }
 
+root=$(pwd)
 status=0
+total=0
 for target in "${targets[@]}"; do
-    binary="build/fuzz/fuzz/${target}_fuzzer"
-    corpus="build/fuzz/corpus/$target"
-    crashes="build/fuzz/crashes/$target"
-    mkdir -p "$corpus" "$crashes"
+    binary="$root/build/fuzz/fuzz/${target}_fuzzer"
+    corpus="$root/build/fuzz/corpus/$target"
+    crashes="$root/build/fuzz/crashes/$target"
+    work="$root/build/fuzz/work/$target"
+    mkdir -p "$corpus" "$crashes" "$work"
     while read -r seed; do
         [ -f "$seed" ] && cp "$seed" "$corpus/seed-$(basename "$seed")"
     done < <(seeds_of "$target" 2>/dev/null || true)
     [ -n "$(ls -A "$corpus")" ] || echo '{"phrases": {"Start": "Start"}, "objects": [], "scenes": []}' >"$corpus/seed-small.json"
-    log="build/fuzz/$target.log"
-    rm -f "$log" fuzz-"$target"-*.log
+    log="$root/build/fuzz/$target.log"
+    rm -f "$log" "$work"/fuzz-*.log
     # -rss_limit_mb: a reader that keeps what a huge input asks for fails here, as a leak would.
     parallel=()
-    # Several jobs share the corpus; each writes its own fuzz-N.log, gathered below.
+    # Several jobs share the corpus; each writes its own fuzz-N.log in the target's directory.
     [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
     set +e
-    ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
-        "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-        -dict=fuzz/json.dict -artifact_prefix="$crashes/" -print_final_stats=1 \
-        "${parallel[@]}" "$corpus" >"$log" 2>&1
+    (cd "$work" && ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
+        "$binary" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=65536 \
+        -dict="$root/fuzz/json.dict" -artifact_prefix="$crashes/" -print_final_stats=1 \
+        "${parallel[@]}" "$corpus" >"$log" 2>&1)
     code=$?
     set -e
-    if [ "$jobs" -gt 1 ]; then cat fuzz-*.log >>"$log" 2>/dev/null || true; rm -f fuzz-*.log; fi
+    [ "$jobs" -gt 1 ] && cat "$work"/fuzz-*.log >>"$log" 2>/dev/null
     executions=$(grep -h 'stat::number_of_executed_units' "$log" | awk '{s += $2} END {print s + 0}')
+    total=$((total + executions))
     found=$(ls "$crashes" | wc -l)
     if [ "$code" -ne 0 ] || [ "$found" -ne 0 ]; then
         result="FAILED (exit $code, $found artifact(s) in $crashes, see $log)"
@@ -69,4 +77,5 @@ for target in "${targets[@]}"; do
     fi
     printf '%-12s %12s executions  corpus %5s  %s\n' "$target" "$executions" "$(ls "$corpus" | wc -l)" "$result"
 done
+printf '%-12s %12s executions\n' total "$total"
 exit $status
