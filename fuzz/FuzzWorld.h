@@ -19,7 +19,7 @@ inline void runFrames(engine::World& world, int frames) {
         world.tick(1.f / 30.f);
 }
 
-// Quiets the debug log: every rejected input would otherwise print a line.
+// Quiets the debug log: every rejected input would otherwise print a line to the console.
 void quietLog();
 
 } // namespace fuzzing
