@@ -4,7 +4,7 @@
 # Default: 60 seconds per target, one process each, 10 seconds before one input counts as a hang. Seed
 # corpora come from the shipped files (scenes, templates, the build list, tests' scenarios, ad settings,
 # phrase tables); what a run finds is kept under build/fuzz/corpus/TARGET and crashes under
-# build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout or leak. Prints one line per target
+# build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout, leak or running out of memory. Prints one line per target
 # (executions, corpus size, result) and the total. Each target runs in build/fuzz/work/TARGET, where its
 # jobs' logs stay, so that several runs of this script side by side keep their own figures.
 set -euo pipefail
@@ -68,13 +68,17 @@ for target in "${targets[@]}"; do
     [ "$jobs" -gt 1 ] && cat "$work"/fuzz-*.log >>"$log" 2>/dev/null
     executions=$(grep -h 'stat::number_of_executed_units' "$log" | awk '{s += $2} END {print s + 0}')
     total=$((total + executions))
-    found=$(ls "$crashes" | wc -l)
+    # Crashes, leaks, timeouts and running out of memory fail; a slow unit (over 10 s, under the
+    # timeout) is kept for a look and counted, but is no failure.
+    found=$(find "$crashes" -type f ! -name 'slow-unit-*' | wc -l)
+    slow=$(find "$crashes" -type f -name 'slow-unit-*' | wc -l)
     if [ "$code" -ne 0 ] || [ "$found" -ne 0 ]; then
         result="FAILED (exit $code, $found artifact(s) in $crashes, see $log)"
         status=1
     else
         result="ok"
     fi
+    [ "$slow" -eq 0 ] || result="$result, $slow slow unit(s) kept in $crashes"
     printf '%-12s %12s executions  corpus %5s  %s\n' "$target" "$executions" "$(ls "$corpus" | wc -l)" "$result"
 done
 printf '%-12s %12s executions\n' total "$total"
