@@ -4,9 +4,9 @@
 # Default: 60 seconds per target, one process each, 10 seconds before one input counts as a hang. Seed
 # corpora come from the shipped files (scenes, templates, the build list, tests' scenarios, ad settings,
 # phrase tables); what a run finds is kept under build/fuzz/corpus/TARGET and crashes under
-# build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout, leak or running out of memory. Prints one line per target
-# (executions, corpus size, result) and the total. Each target runs in build/fuzz/work/TARGET, where its
-# jobs' logs stay, so that several runs of this script side by side keep their own figures.
+# build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout, leak or running out of memory. Prints one
+# line per target (executions, corpus size, result) and the total. Each target runs in
+# build/fuzz/work/TARGET, where its jobs' logs stay, so that runs side by side keep their own figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=60
@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --timeout) timeout="$2"; shift 2 ;;
-    -h | --help) sed -n '2,9p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,8p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
     esac
 done
