@@ -3,6 +3,7 @@
 #include "ShaderProgram.h"
 #include "level/GameManager.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
@@ -328,10 +329,36 @@ void InterfaceRenderer::draw(engine::World& world) {
     drawCalls_ = 0;
     ui_ = &world.system<engine::UiSystem>();
     begin(ui_->screenSize());
+    drawWorldLabels(world);
     world.forEachObject([&](engine::GameObject& object) {
         if (object.getComponentInParent<engine::Canvas>()) drawObject(object);
     });
     glBindVertexArray(0);
+}
+
+// A world label keeps its size in the world as it nears or recedes, within what stays readable on a
+// phone and does not swamp the view.
+void InterfaceRenderer::drawWorldLabels(engine::World& world) {
+    const engine::Camera* camera = engine::Camera::main(world);
+    if (!camera) return;
+    constexpr float smallest = 36.f, largest = 120.f;
+    const float tanHalfView = std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+    world.forEachObject([&](engine::GameObject& object) {
+        const auto* label = object.getComponent<engine::Text3D>();
+        if (!label || label->text.empty() || !object.activeInHierarchy()) return;
+        const engine::Vec3 at = camera->worldToScreenPoint(object.transform().position());
+        if (at.z <= std::max(camera->nearClip, 0.001f)) return; // behind the eye
+        const float pixels = label->characterSize / (at.z * 2.f * tanHalfView) * screen_.y;
+        float rgba[4];
+        colorOf(label->color, rgba);
+        // The camera counts screen heights from the bottom, the interface from the top. A dark copy
+        // behind keeps the label legible over the bright sky and the water.
+        const glm::vec2 centre{at.x, screen_.y - at.y};
+        const float height = std::clamp(pixels, smallest, largest);
+        const float shadow[4] = {0.f, 0.f, 0.f, 0.6f * rgba[3]};
+        text(label->text, centre + glm::vec2(height * 0.05f), height, shadow);
+        text(label->text, centre, height, rgba);
+    });
 }
 
 void InterfaceRenderer::drawLabel(const engine::Text& label) {

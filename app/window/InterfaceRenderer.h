@@ -15,8 +15,9 @@ namespace app {
 
 // Draws a world's interface over the scene with OpenGL 3.3 core: panels, buttons, bars, sliders,
 // toggles, the stick and the text labels, where the world's UiSystem lays them out, and the few
-// pictures the game names (stars, locks, arrows, the form icons) as shapes. Needs a current GL
-// context for its whole life.
+// pictures the game names (stars, locks, arrows, the form icons) as shapes. Text standing in the world
+// (the lock-on marker over a target) is drawn first, flat at the place the main camera sees it. Needs a
+// current GL context for its whole life.
 class InterfaceRenderer {
 public:
     // The shapes the flat shader can fill a rectangle with.
@@ -40,6 +41,7 @@ public:
 
 private:
     struct Font;
+    void drawWorldLabels(engine::World& world);
     void drawObject(engine::GameObject& object);
     void drawImage(engine::GameObject& object, const engine::ScreenRect& r);
     void drawLabel(const engine::Text& label);

@@ -2,6 +2,7 @@
 #include "app/window/AdOverlay.h"
 #include "platform/adnet/AdNetworks.h"
 #include "platform/adnet/AdSettings.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
@@ -193,6 +194,53 @@ TEST_P(WindowScreenshotTest, EveryShapeShowsTheWidgetsWhereTheLayoutPutsThem) {
                 EXPECT_TRUE(near(picture.at(rect->centre), {1.f, 0.85f, 0.1f})) << star << " is drawn";
             }
     }
+}
+
+// The lock-on marker is text standing in the world: the window draws it where the camera sees it.
+TEST(WindowWorldLabelTest, TheLockOnMarkerShowsWhereTheCameraSeesIt) {
+    const Shot shot{"marker",
+                    1,
+                    0,
+                    R"([{"time": 0.1, "setActive": "Levels/Level0_Tutorial/1/LockOn", "value": true},
+                        {"time": 0.1, "setPosition": "Levels/Level0_Tutorial/1/LockOn", "value": [1001, 64, 1016]}])",
+                    20,
+                    false};
+    const ScreenShape& shape = phoneShapes().front();
+    TempDir dir;
+    const auto steps = dir.write("steps.json", shot.steps);
+    const auto adFile = dir.write("ads.json", noAds);
+    const auto png = dir.path() / "marker.png";
+    const std::string size = std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
+    const Outcome run = runBinary(
+        dir,
+        {"--screenshot", png.string(), "--frames", std::to_string(shot.frames), "--scene", "1", "--level",
+         "0", "--scenario", steps.string(), "--size", size, "--data-dir", (dir.path() / "data").string()},
+        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+         "FORMSHIFT_AD_SETTINGS=" + adFile.string()});
+    if (run.err.find("no screenshot without a window") != std::string::npos ||
+        run.err.find("this build has no window") != std::string::npos)
+        GTEST_SKIP() << "no window here: " << run.err;
+    ASSERT_EQ(run.code, 0) << run.err;
+    Picture picture;
+    int channels = 0;
+    picture.pixels.reset(stbi_load(png.string().c_str(), &picture.width, &picture.height, &channels, 3));
+    ASSERT_TRUE(picture.pixels) << png;
+
+    World world;
+    replay(world, shot, ScreenShape{shape.name, shape.pixels, {}}, AdSettings::read(adFile));
+    const Camera* camera = Camera::main(world);
+    GameObject* marker = world.find("Levels/Level0_Tutorial/1/LockOn");
+    ASSERT_TRUE(camera && marker && marker->activeInHierarchy());
+    const Vec3 at = camera->worldToScreenPoint(marker->transform().position());
+    ASSERT_GT(at.z, 0.f) << "the marker is in front of the camera";
+    const glm::vec2 centre(at.x, static_cast<float>(picture.height) - at.y);
+    int red = 0;
+    for (int dy = -30; dy <= 30; dy += 2)
+        for (int dx = -60; dx <= 60; dx += 2) {
+            const glm::vec3 c = picture.at(centre + glm::vec2(dx, dy));
+            if (c.x > 0.75f && c.y < 0.4f && c.z < 0.35f) ++red;
+        }
+    EXPECT_GT(red, 5) << "the marker's colour around " << centre.x << ", " << centre.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, WindowScreenshotTest, ::testing::ValuesIn(shots),
