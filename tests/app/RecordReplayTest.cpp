@@ -198,7 +198,15 @@ TEST(RecordReplayCommandLineTest, FlagsAreCheckedAndAReplayTakesNoRunOfItsOwn) {
          "--hash-every needs a whole number of at least 1"},
         {{"--headless", "--scene", "1", "--seed", "-3"}, "--seed needs a whole number of at least 0"},
         {{"--headless", "--scene", "1", "--record", ""}, "--record needs a non-empty value"},
-        {{"--record", "r.json"}, "--record is only used with --headless"},
+        {{"--record", "r.json"}, ""},
+        {{"--record", "r.json", "--frames", "300", "--seed", "4", "--hash-every", "30", "--size", "800x600"},
+         ""},
+        {{"--record", "r.json", "--dump", "d.json"}, "--dump is only used with --headless"},
+        {{"--record", "s.json", "--scenario", "./s.json"}, "--record and --scenario name the same file"},
+        {{"--headless", "--scene", "1", "--record", "d.json", "--dump", "d.json"},
+         "--record and --dump name the same file"},
+        {{"--record", "shot.png", "--screenshot", "shot.png"},
+         "--record and --screenshot name the same file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.problem);
