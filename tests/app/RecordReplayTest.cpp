@@ -169,6 +169,13 @@ TEST(InputRecordingTest, ABrokenRecordingIsRefusedNamingThePlace) {
         {R"({"inputs": [{"frame": 3, "click": "A"}, {"frame": 2, "click": "B"}]})", "/inputs/1/frame"},
         {R"({"inputs": [{"frame": 1, "pointerDown": [1]}]})", "/inputs/0/pointerDown"},
         {R"({"inputs": [{"frame": 1, "fly": "away"}]})", "/inputs/0"},
+        {R"({"inputs": [{"frame": 1, "safeArea": [0, 0, 72]}]})", "/inputs/0/safeArea"},
+        {R"({"inputs": [{"frame": 1, "pointerHeld": true}]})", "/inputs/0/pointerHeld"},
+        {R"({"inputs": [{"frame": 1, "holdButton": "UpButton"}]})", "/inputs/0/down"},
+        {R"({"inputs": [{"frame": 1, "moveSlider": "PlayerSlider", "value": "half"}]})", "/inputs/0/value"},
+        {R"({"inputs": [{"frame": 1, "clickButton": ""}]})", "/inputs/0/clickButton"},
+        {R"({"startInputs": [{"axis": "Vertical", "value": 1}]})", "/startInputs/0"},
+        {R"({"startInputs": [{"screenSize": [0]}]})", "/startInputs/0/screenSize"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit);

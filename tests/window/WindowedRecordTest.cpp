@@ -221,5 +221,45 @@ TEST(WindowedRecordTest, AWindowedRunReplaysHeadlessToTheHashesItHadItselfTwice)
     EXPECT_TRUE((*panel)["activeSelf"].get<bool>());
 }
 
+// A recording that cannot be written is said in one line with exit 1, and the settings are saved all
+// the same: before the window opens when the place cannot be written at all, at the end when it went
+// away during the run.
+TEST(WindowedRecordTest, ARecordingThatCannotBeWrittenIsOneLineAndTheSettingsAreKept) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    TempDir dir;
+    const Outcome refused = runBinary(dir, {"--record", "missing/run.json", "--data-dir", "data"},
+                                      {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err,
+              "formshift: cannot write the recording missing/run.json (No such file or directory)\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "data" / "formshift.log")) << "refused before the game starts";
+
+    fs::create_directories(dir.path() / "gone");
+    WindowedGameOptions options;
+    options.dataRoot = sourceDir();
+    options.dataDir = dir.path() / "data";
+    options.scene = "1";
+    options.level = 1;
+    options.frames = 5;
+    options.size = {320, 180};
+    options.paced = false;
+    options.record = dir.path() / "gone" / "run.json";
+    options.beforeFrame = [&](int frame) {
+        if (frame == 2) fs::remove_all(dir.path() / "gone");
+    };
+    std::optional<int> code;
+    std::ostringstream err;
+    {
+        const DriverAllocationsIgnored driver;
+        code = WindowedGame(options).run(err);
+    }
+    if (!code) GTEST_SKIP() << "no window here: " << err.str();
+    EXPECT_EQ(*code, 1);
+    EXPECT_EQ(err.str(), "formshift: cannot write the recording " + options.record.string() +
+                             " (No such file or directory)\n");
+    EXPECT_EQ(runBinary(dir, {"settings", "get", "CurrLevel", "--data-dir", "data"}).out, "1\n");
+}
+
 } // namespace
 } // namespace app
