@@ -21,7 +21,8 @@ constexpr double maximumSeconds = 1e6;
 
 constexpr const char* usage =
     "usage: formshift [--data-dir DIR] [--size WxH] [--safe-area L,T,R,B] [--scene SCENE] [--level N]\n"
-    "                 [--scenario FILE] [--fps 30|60]\n"
+    "                 [--scenario FILE] [--fps 30|60] [--record FILE [--frames N]] [--seed N]\n"
+    "                 [--hash-every N]\n"
     "       formshift --screenshot FILE [--frames N] [window options]\n"
     "       formshift --headless --scene SCENE [--level N] [--frames N | --seconds S] [--fps 30|60]\n"
     "                 [--data-dir DIR] [--scenario FILE] [--dump FILE [--dump-every N]]\n"
@@ -36,11 +37,16 @@ constexpr const char* usage =
     "window options:\n"
     "  --screenshot FILE write the picture to FILE (PNG) after --frames frames (default 30), then end;\n"
     "                    the frames then last 1 / the frame rate each, whatever the clock says\n"
-    "  --frames N        with --screenshot: the frame to take it after\n"
+    "  --frames N        with --screenshot: the frame to take it after; with --record: end the game\n"
+    "                    after N frames\n"
     "  --size WxH        the window's size in pixels (default 1280x720)\n"
     "  --safe-area L,T,R,B  pixels at each edge kept clear of the controls (a phone's notch, rounded\n"
     "                    corners); default none\n"
-    "  --scene, --level, --scenario, --fps, --data-dir  as for --headless\n"
+    "  --record FILE     write every input of the run, with its frame, to FILE when the game ends\n"
+    "                    (closed, quit, or after --frames); the world then runs at a fixed step,\n"
+    "                    one frame of the frame rate per drawn frame, so --replay FILE plays it again\n"
+    "  --scene, --level, --scenario, --fps, --data-dir, --seed, --hash-every  as for --headless\n"
+    "                    (the hash lines go to the log)\n"
     "\n"
     "headless options:\n"
     "  --scene SCENE     a build-list name, a build index, or a scene file (.json or a path)\n"
@@ -90,8 +96,31 @@ const std::set<std::string, std::less<>> valueFlags{
     "--trace",    "--record", "--replay",     "--hash-every", "--seed"};
 
 // The flags the window takes as well as the headless runner.
-const std::set<std::string, std::less<>> windowFlags{"--data-dir", "--screenshot", "--scene", "--level",
-                                                     "--scenario", "--fps",        "--size",  "--safe-area"};
+const std::set<std::string, std::less<>> windowFlags{
+    "--data-dir", "--screenshot", "--scene",  "--level", "--scenario",  "--fps",
+    "--size",     "--safe-area",  "--record", "--seed",  "--hash-every"};
+
+// The files a run reads or writes besides its recording.
+std::string sameFileAsRecord(const Options& options) {
+    if (options.record.empty()) return {};
+    namespace fs = std::filesystem;
+    const auto canonical = [](const fs::path& file) {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(file, ec).lexically_normal();
+        const fs::path full = fs::weakly_canonical(absolute, ec);
+        return ec ? absolute : full;
+    };
+    const fs::path record = canonical(options.record);
+    const std::pair<const char*, const fs::path*> others[] = {{"--scenario", &options.scenario},
+                                                              {"--dump", &options.dump},
+                                                              {"--trace", &options.trace},
+                                                              {"--screenshot", &options.screenshot}};
+    for (const auto& [flag, file] : others)
+        if (!file->empty() && canonical(*file) == record)
+            return std::string("--record and ") + flag + " name the same file (" + options.record.string() +
+                   ")";
+    return {};
+}
 
 // Keeps the largest texture and window sizes drivers take.
 constexpr int largestWindowSide = 16384;
@@ -249,10 +278,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             return failure(std::move(problem));
     }
     if (seen.contains("--replay")) return replayOptions();
+    if (std::string problem = sameFileAsRecord(options); !problem.empty()) return failure(std::move(problem));
     if (!headless) {
         const bool screenshot = seen.contains("--screenshot");
+        // A windowed run ends after a number of frames only when it leaves a picture or a recording.
+        const bool bounded = screenshot || seen.contains("--record");
         for (const std::string& flag : seen)
-            if (!windowFlags.contains(flag) && !(screenshot && flag == "--frames"))
+            if (!windowFlags.contains(flag) && !(bounded && flag == "--frames"))
                 return failure(flag + " is only used with --headless");
         if (screenshot && !options.frames) options.frames = defaultScreenshotFrames;
         options.mode = Mode::Play;
@@ -292,6 +324,9 @@ int runCommandLine(const std::vector<std::string>& args, const char* argv0, std:
         window.level = options.level;
         window.scenario = options.scenario;
         window.fps = options.fps;
+        window.record = options.record;
+        window.seed = options.seed;
+        window.hashEvery = options.hashEvery;
         if (options.windowSize) window.size = *options.windowSize;
         if (options.safeArea) window.safeArea = *options.safeArea;
         if (const std::optional<int> code = WindowedGame(std::move(window)).run(err)) return *code;
@@ -299,10 +334,19 @@ int runCommandLine(const std::vector<std::string>& args, const char* argv0, std:
             err << "formshift: no screenshot without a window\n";
             return 1;
         }
+        if (!options.record.empty()) {
+            err << "formshift: no window to record in, so nothing was recorded (--headless records without "
+                   "one)\n";
+            return 1;
+        }
         err << "formshift: running the main menu (scene 0) headless for 10 seconds instead\n";
 #else
         if (!options.screenshot.empty()) {
             err << "formshift: this build has no window, so no screenshot\n";
+            return 1;
+        }
+        if (!options.record.empty()) {
+            err << "formshift: this build has no window to record in (--headless records without one)\n";
             return 1;
         }
         // Built without a window, playing runs the first scene of the build list for a while.

@@ -1,7 +1,8 @@
 #include "InputRecorder.h"
 
-#include "PointerEvents.h"
+#include "WindowInput.h"
 #include "platform/core/World.h"
+#include "platform/input/InputState.h"
 #include "platform/store/SettingsStore.h"
 
 #include <algorithm>
@@ -50,57 +51,75 @@ size_t InputRecorder::failedDumps() const {
     return failed;
 }
 
-void InputRecorder::runNow(Json input) {
+bool InputRecorder::unchangedAxis(const Json& input) {
+    const Json& name = input.value("axis", Json());
+    if (!name.is_string() || !input.value("value", Json()).is_number()) return false;
+    const std::string axis = name.get<std::string>();
+    const float value = input["value"].get<float>();
+    auto known = std::ranges::find(axes_, axis, &std::pair<std::string, float>::first);
+    // A scenario step may have set it since: then it is set again.
+    const bool same = known != axes_.end() && known->second == value &&
+                      world_.system<engine::InputState>().axis(axis) == value;
+    if (same) return true;
+    if (known == axes_.end())
+        axes_.emplace_back(axis, value);
+    else
+        known->second = value;
+    return false;
+}
+
+void InputRecorder::apply(Json input) {
+    if (unchangedAxis(input)) return;
     input["frame"] = frame_;
-    if (!applyPointerEvent(world_, input)) {
-        Scenario step = Scenario::parse(Json::array({input}), "recorded input");
-        step.runDue(world_, frame_, 0.0);
-    }
+    applyInput(world_, input, "recorded input");
     recording_.inputs.push_back(std::move(input));
 }
 
+void InputRecorder::applyBeforeScene(Json input) {
+    applyWindowInput(world_, input);
+    recording_.startInputs.push_back(std::move(input));
+}
+
 void InputRecorder::setAxis(std::string_view name, float value) {
-    // The window sets every axis every frame; only changes are worth keeping.
-    auto known = std::ranges::find(axes_, name, &std::pair<std::string, float>::first);
-    if (known != axes_.end() && known->second == value) return;
-    if (known == axes_.end())
-        axes_.emplace_back(std::string(name), value);
-    else
-        known->second = value;
-    runNow({{"axis", name}, {"value", value}});
+    apply({{"axis", name}, {"value", value}});
 }
 
 void InputRecorder::pressButton(std::string_view name) {
-    runNow({{"pressButton", name}});
+    apply({{"pressButton", name}});
 }
 void InputRecorder::releaseButton(std::string_view name) {
-    runNow({{"releaseButton", name}});
+    apply({{"releaseButton", name}});
 }
 void InputRecorder::pressKey(engine::Key key) {
-    runNow({{"pressKey", engine::keyName(key)}});
+    apply({{"pressKey", engine::keyName(key)}});
 }
 void InputRecorder::releaseKey(engine::Key key) {
-    runNow({{"releaseKey", engine::keyName(key)}});
+    apply({{"releaseKey", engine::keyName(key)}});
 }
 void InputRecorder::pointerMove(glm::vec2 p) {
-    runNow({{"pointerMove", {p.x, p.y}}});
+    apply({{"pointerMove", {p.x, p.y}}});
 }
 void InputRecorder::pointerDown(glm::vec2 p) {
-    runNow({{"pointerDown", {p.x, p.y}}});
+    apply({{"pointerDown", {p.x, p.y}}});
 }
 void InputRecorder::pointerUp(glm::vec2 p) {
-    runNow({{"pointerUp", {p.x, p.y}}});
+    apply({{"pointerUp", {p.x, p.y}}});
 }
 void InputRecorder::setScreenSize(glm::vec2 p) {
-    runNow({{"screenSize", {p.x, p.y}}});
+    apply({{"screenSize", {p.x, p.y}}});
 }
 void InputRecorder::releaseAll() {
-    runNow({{"releaseAll", true}});
+    apply({{"releaseAll", true}});
 }
 
 void InputRecorder::endFrame(float seconds) {
     recording_.addFrame(seconds);
     ++frame_;
+}
+
+void InputRecorder::finish() {
+    std::erase_if(recording_.inputs,
+                  [&](const Json& input) { return input["frame"].get<uint64_t>() >= frame_; });
 }
 
 } // namespace app

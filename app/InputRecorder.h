@@ -20,8 +20,9 @@ namespace app {
 // then every input with the frame it came in, and each frame's time.
 //
 // Input sources call it instead of the world's input: the headless runner hands it the scenario's
-// steps (runDue); the window calls the device methods, each of which acts on the world exactly as the
-// plain input call would and keeps a copy. After each frame's tick, endFrame(frame time).
+// steps (runDue); the window hands it each of its inputs (apply, see WindowInput.h), which acts on
+// the world exactly as a replay of it will and keeps a copy. After each frame's tick, endFrame(frame
+// time); when the run ends, finish().
 class InputRecorder {
 public:
     // Call after the seed is set and before the scene loads, so the settings are those it starts with.
@@ -36,6 +37,13 @@ public:
     size_t failedDumps() const;
 
     // --- the window's devices ---
+    // Acts on the input at once and keeps it for the frame about to be played. An axis set to the
+    // value it was last set to is neither set again nor kept (the window sets its axes every frame).
+    // Throws engine::SceneError for an input that is not a window input or a scenario step.
+    void apply(nlohmann::json input);
+    // The same for what the window gives before the scene loads (its size and safe area): kept as
+    // the recording's start.
+    void applyBeforeScene(nlohmann::json input);
     void setAxis(std::string_view name, float value);
     void pressButton(std::string_view name);
     void releaseButton(std::string_view name);
@@ -49,13 +57,15 @@ public:
 
     // The frame just played lasted `seconds`.
     void endFrame(float seconds);
+    // The run ended before the frame about to be played: its inputs, which no frame saw, go.
+    void finish();
     uint64_t frame() const { return frame_; }
 
     const InputRecording& recording() const { return recording_; }
 
 private:
-    // Acts on `input` at once and keeps it for the frame about to be played.
-    void runNow(nlohmann::json input);
+    // Whether the axis input sets its axis to the value it already has from the recorder.
+    bool unchangedAxis(const nlohmann::json& input);
 
     struct PendingStep {
         Scenario scenario; // this one step

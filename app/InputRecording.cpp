@@ -1,5 +1,6 @@
 #include "InputRecording.h"
 
+#include "WindowInput.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneError.h"
 
@@ -13,13 +14,6 @@ namespace {
 
 using Json = nlohmann::json;
 using engine::SceneError;
-
-constexpr const char* pointerEvents[] = {"pointerMove", "pointerDown", "pointerUp", "screenSize"};
-
-bool isPair(const Json& value) {
-    return value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number() &&
-           std::isfinite(value[0].get<double>()) && std::isfinite(value[1].get<double>());
-}
 
 // Reads the fields of a recording, failing with the pointer of the field at fault.
 class RecordingReader {
@@ -45,6 +39,7 @@ public:
         }
         readSettings(recording);
         readFrameTimes(recording);
+        readStartInputs(recording);
         readInputs(recording);
         return recording;
     }
@@ -100,10 +95,25 @@ private:
             if (frame < last) fail(at + "/frame", "frames must not go back");
             if (frame >= recording.frameCount()) fail(at + "/frame", "after the last recorded frame");
             last = frame;
-            for (const char* kind : pointerEvents)
-                if (input.contains(kind) && !isPair(input[kind])) fail(at + "/" + kind, "expected [x, y]");
+            checkWindowInput(at, input);
             recording.inputs.push_back(input);
         }
+    }
+    void readStartInputs(InputRecording& recording) const {
+        const Json& inputs = doc_.value("startInputs", Json::array());
+        if (!inputs.is_array()) fail("/startInputs", "expected an array");
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const std::string at = "/startInputs/" + std::to_string(i);
+            if (!inputs[i].is_object() || !isWindowInput(inputs[i]))
+                fail(at, "expected one of the window's inputs (its size or safe area)");
+            checkWindowInput(at, inputs[i]);
+            recording.startInputs.push_back(inputs[i]);
+        }
+    }
+    void checkWindowInput(const std::string& at, const Json& input) const {
+        if (!isWindowInput(input)) return;
+        const InputProblem problem = windowInputProblem(input);
+        if (!problem.field.empty()) fail(at + "/" + problem.field, problem.reason);
     }
 
     const Json& doc_;
@@ -134,6 +144,7 @@ Json InputRecording::toJson() const {
     for (const auto& [count, seconds] : frameTimes)
         times.push_back(Json::array({count, seconds}));
     document["frameTimes"] = std::move(times);
+    if (!startInputs.empty()) document["startInputs"] = startInputs;
     document["inputs"] = inputs;
     return document;
 }
@@ -144,6 +155,21 @@ InputRecording InputRecording::fromJson(const Json& document, const std::string&
 
 InputRecording InputRecording::read(const std::filesystem::path& file) {
     return fromJson(engine::readJsonFile(file), file.string());
+}
+
+bool InputRecording::checkWritable(const std::filesystem::path& file, std::ostream& err) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    const bool opened = out.is_open();
+    const int reason = errno;
+    out.close();
+    if (!existed && opened) std::filesystem::remove(file, ec);
+    if (opened && !std::filesystem::is_directory(file, ec)) return true;
+    err << "formshift: cannot write the recording " << file.string() << " ("
+        << (reason ? std::strerror(reason) : "not a file") << ")\n";
+    return false;
 }
 
 bool InputRecording::write(const std::filesystem::path& file, std::ostream& err) const {
@@ -166,13 +192,6 @@ bool InputRecording::write(const std::filesystem::path& file, std::ostream& err)
     out.close();
     if (out) return true;
     err << "formshift: cannot write the recording " << file.string() << " (" << std::strerror(errno) << ")\n";
-    return false;
-}
-
-bool InputRecording::isPointerEvent(const Json& input) {
-    if (input.contains("releaseAll")) return true;
-    for (const char* kind : pointerEvents)
-        if (input.contains(kind)) return true;
     return false;
 }
 

@@ -21,9 +21,9 @@ namespace app {
 //    "settings": {"CurrLevel": 2, ...}, "frameTimes": [[300, 0.0333333], ...],
 //    "inputs": [{"frame": 0, "slide": "Canvas/Controls/PlayerSlider", "value": 0}, ...]}
 // `frameTimes` is run-length coded: [count, seconds] for `count` frames in a row. An input is a
-// scenario step (see Scenario) due at its frame, or one of the window's pointer events:
-// {"pointerMove"|"pointerDown"|"pointerUp": [x, y]} in pixels, {"screenSize": [w, h]},
-// {"releaseAll": true}.
+// scenario step (see Scenario) due at its frame, or one of the window's own inputs (see
+// WindowInput.h). A windowed run also keeps "startInputs": the window's size and safe area, given
+// before the scene loads, without frames.
 class InputRecording {
 public:
     static constexpr const char* formatName = "formshift input recording";
@@ -36,6 +36,8 @@ public:
     std::optional<int> level;
     std::map<std::string, int> settings;
     std::vector<std::pair<uint64_t, float>> frameTimes;
+    // Given before the scene loads, in order; no "frame".
+    std::vector<nlohmann::json> startInputs;
     // Each holds its "frame"; in the order they came, so frames never decrease.
     std::vector<nlohmann::json> inputs;
 
@@ -47,11 +49,11 @@ public:
     // Throws engine::SceneError naming `file`, the JSON pointer and the problem.
     static InputRecording fromJson(const nlohmann::json& document, const std::string& file);
     static InputRecording read(const std::filesystem::path& file);
+    // Whether `file` can be written, tried before a run so that a long run is not played for nothing;
+    // leaves an existing file as it is and no new one behind. Reports on `err` why it cannot.
+    static bool checkWritable(const std::filesystem::path& file, std::ostream& err);
     // Writes the whole file or reports on `err` why it could not.
     bool write(const std::filesystem::path& file, std::ostream& err) const;
-
-    // Whether an input is one of the window's pointer events rather than a scenario step.
-    static bool isPointerEvent(const nlohmann::json& input);
 };
 
 } // namespace app

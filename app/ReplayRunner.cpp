@@ -1,8 +1,8 @@
 #include "ReplayRunner.h"
 
 #include "InputRecording.h"
-#include "PointerEvents.h"
 #include "Scenario.h"
+#include "WindowInput.h"
 #include "WorldHash.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
@@ -12,6 +12,7 @@
 #include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Font.h"
 
 #include <charconv>
 #include <fstream>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 using engine::Log;
 using Json = nlohmann::json;
 
-// A recorded input ready to act: a pointer event, or a scenario step due at its frame.
+// A recorded input ready to act: one of the window's own, or a scenario step due at its frame.
 struct ReadyInput {
     uint64_t frame = 0;
     std::variant<Json, Scenario> action;
@@ -36,7 +37,7 @@ std::vector<ReadyInput> prepare(const InputRecording& recording, const std::stri
     for (size_t i = 0; i < recording.inputs.size(); ++i) {
         const Json& input = recording.inputs[i];
         const uint64_t frame = input["frame"].get<uint64_t>();
-        if (InputRecording::isPointerEvent(input)) {
+        if (isWindowInput(input)) {
             ready.push_back({frame, input});
             continue;
         }
@@ -109,6 +110,10 @@ int ReplayRunner::run(std::ostream& err) {
     engine::World world(&store);
     world.random().seed(recording.seed);
     world.scenes().setDataRoot(dataRoot_);
+    // The window's font, so that labels take the room they took in the window.
+    engine::Font::useFile(dataRoot_ / "assets" / "fonts" / "DejaVuSans.ttf");
+    for (const Json& input : recording.startInputs)
+        applyWindowInput(world, input);
     try {
         loadScene(world, recording.scene);
     } catch (const engine::SceneError& e) {
@@ -126,7 +131,7 @@ int ReplayRunner::run(std::ostream& err) {
             // The inputs that came at the start of this frame, in the order they came.
             for (; next < inputs.size() && inputs[next].frame == played; ++next) {
                 if (auto* pointer = std::get_if<Json>(&inputs[next].action))
-                    applyPointerEvent(world, *pointer);
+                    applyWindowInput(world, *pointer);
                 else
                     std::get<Scenario>(inputs[next].action).runDue(world, played, 0.0);
             }

@@ -1,5 +1,7 @@
 #include "InputMapper.h"
 
+#include "../InputRecorder.h"
+#include "../WindowInput.h"
 #include "AdOverlay.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -28,24 +30,6 @@ constexpr float stickDeadZone = 0.2f;
 constexpr float stickLookSpeed = 6.f;
 const std::string fireButton(engine::InputState::fireButton);
 
-float heldAxis(const Uint8* keys, SDL_Scancode plusA, SDL_Scancode plusB, SDL_Scancode minusA,
-               SDL_Scancode minusB) {
-    const bool plus = keys[plusA] || keys[plusB];
-    const bool minus = keys[minusA] || keys[minusB];
-    return static_cast<float>(plus) - static_cast<float>(minus);
-}
-
-// The first active object of that name with a component of type T that can react, else null.
-template <typename T> T* activeWith(engine::World& world, std::string_view name) {
-    T* found = nullptr;
-    world.forEachObject([&](engine::GameObject& object) {
-        if (found || object.name() != name || !object.activeInHierarchy()) return;
-        auto* component = object.getComponent<T>();
-        if (component && component->isActiveAndEnabled() && component->interactable) found = component;
-    });
-    return found;
-}
-
 } // namespace
 
 InputMapper::InputMapper(engine::World& world, SDL_Window* window) : world_(world), window_(window) {
@@ -71,45 +55,57 @@ void InputMapper::beginFrame() {
     wheel_ = 0.f;
 }
 
+void InputMapper::send(nlohmann::json input) {
+    if (recorder_)
+        recorder_->apply(std::move(input));
+    else
+        applyInput(world_, input, "window input");
+}
+
+void InputMapper::setAxis(std::string_view name, float value) {
+    send({{"axis", name}, {"value", value}});
+}
+
+void InputMapper::switchButton(std::string_view name, bool down) {
+    send({{down ? "pressButton" : "releaseButton", name}});
+}
+
+void InputMapper::switchKey(engine::Key key, bool down) {
+    send({{down ? "pressKey" : "releaseKey", engine::keyName(key)}});
+}
+
+void InputMapper::clickButton(std::string_view name) {
+    send({{"clickButton", name}});
+}
+
 void InputMapper::resized(int width, int height) {
-    if (width > 0 && height > 0)
-        world_.system<engine::UiSystem>().setScreenSize(
-            {static_cast<float>(width), static_cast<float>(height)});
+    if (width > 0 && height > 0) send({{"screenSize", {width, height}}});
 }
 
 void InputMapper::fire(bool down) {
-    engine::InputState& input = world_.system<engine::InputState>();
     fireHolders_ = std::max(fireHolders_ + (down ? 1 : -1), 0);
-    fireHolders_ > 0 ? input.pressButton(fireButton) : input.releaseButton(fireButton);
+    switchButton(fireButton, fireHolders_ > 0);
 }
 
 // Holds or lets go of an on-screen button by the keyboard or a controller, as a finger would.
 void InputMapper::holdButton(std::string_view object, bool down) {
-    if (down) {
-        if (auto* button = activeWith<engine::Button>(world_, object)) button->press();
-        return;
-    }
-    world_.forEachObject([&](engine::GameObject& o) {
-        if (o.name() != object) return;
-        if (auto* button = o.getComponent<engine::Button>(); button && button->isPressed()) button->release();
-    });
+    send({{"holdButton", object}, {"down", down}});
 }
 
 void InputMapper::togglePause() {
     for (const char* name : {"ResumeButton", "PauseButton"})
-        if (auto* button = activeWith<engine::Button>(world_, name)) {
-            button->click();
+        if (activeWidgetNamed<engine::Button>(world_, name)) {
+            clickButton(name);
             return;
         }
 }
 
 // In a level the form slider is moved and let go; in the menu the form's button is clicked.
 void InputMapper::chooseForm(float sliderValue, std::string_view menuButton) {
-    if (auto* slider = activeWith<engine::Slider>(world_, "PlayerSlider")) {
-        if (slider->beginDrag() && slider->drag(sliderValue)) slider->release();
-        return;
-    }
-    if (auto* button = activeWith<engine::Button>(world_, menuButton)) button->click();
+    if (activeWidgetNamed<engine::Slider>(world_, "PlayerSlider"))
+        send({{"moveSlider", "PlayerSlider"}, {"value", sliderValue}});
+    else
+        clickButton(menuButton);
 }
 
 void InputMapper::toggleFullscreen() {
@@ -120,27 +116,28 @@ void InputMapper::toggleFullscreen() {
 void InputMapper::focusLost() {
     // Keys and fingers held while the window lost focus would otherwise stay down for ever, and a
     // level left in the background pauses, as on a phone when a call comes in.
-    world_.system<engine::InputState>().releaseAll();
-    world_.system<engine::UiSystem>().cancelPointers();
+    send({{"releaseAll", true}});
+    send({{"cancelPointers", true}});
+    held_.fill(false);
     fireHolders_ = 0;
     mouseFires_ = false;
-    if (auto* pause = activeWith<engine::Button>(world_, "PauseButton")) pause->click();
+    if (activeWidgetNamed<engine::Button>(world_, "PauseButton")) clickButton("PauseButton");
 }
 
 void InputMapper::key(const SDL_KeyboardEvent& event) {
     if (event.repeat) return;
+    const bool down = event.type == SDL_KEYDOWN;
+    if (event.keysym.scancode >= 0 && event.keysym.scancode < SDL_NUM_SCANCODES)
+        held_[event.keysym.scancode] = down;
     if (overlay_ && overlay_->covers()) {
-        if (event.type == SDL_KEYDOWN && event.keysym.sym == SDLK_ESCAPE) overlay_->back();
+        if (down && event.keysym.sym == SDLK_ESCAPE) overlay_->back();
         return;
     }
-    engine::InputState& input = world_.system<engine::InputState>();
-    const bool down = event.type == SDL_KEYDOWN;
     const SDL_Keycode key = event.keysym.sym;
     switch (key) {
     case SDLK_q:
     case SDLK_TAB: {
-        const engine::Key which = key == SDLK_q ? engine::Key::Q : engine::Key::Tab;
-        down ? input.pressKey(which) : input.releaseKey(which);
+        switchKey(key == SDLK_q ? engine::Key::Q : engine::Key::Tab, down);
         return;
     }
     case SDLK_f:
@@ -159,8 +156,7 @@ void InputMapper::key(const SDL_KeyboardEvent& event) {
         break;
     }
     if (key >= SDLK_1 && key <= SDLK_9) {
-        const std::string name = "Weapon " + std::to_string(key - SDLK_1 + 1);
-        down ? input.pressButton(name) : input.releaseButton(name);
+        switchButton("Weapon " + std::to_string(key - SDLK_1 + 1), down);
         return;
     }
     if (!down) return;
@@ -168,13 +164,11 @@ void InputMapper::key(const SDL_KeyboardEvent& event) {
     if (key == SDLK_z) chooseForm(1.f, "PersonButton");
     if (key == SDLK_x) chooseForm(0.f, "FishButton");
     if (key == SDLK_c) chooseForm(0.5f, "BeeButton");
-    if (key == SDLK_b)
-        if (auto* bomb = activeWith<engine::Button>(world_, "BombButton")) bomb->click();
+    if (key == SDLK_b) clickButton("BombButton");
     if (key == SDLK_F11 || (key == SDLK_RETURN && (event.keysym.mod & KMOD_ALT))) toggleFullscreen();
 }
 
 void InputMapper::controllerButton(const SDL_ControllerButtonEvent& event) {
-    engine::InputState& input = world_.system<engine::InputState>();
     const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
     switch (event.button) {
     case SDL_CONTROLLER_BUTTON_A:
@@ -184,14 +178,13 @@ void InputMapper::controllerButton(const SDL_ControllerButtonEvent& event) {
         holdButton("DownButton", down);
         break;
     case SDL_CONTROLLER_BUTTON_X:
-        if (down)
-            if (auto* bomb = activeWith<engine::Button>(world_, "BombButton")) bomb->click();
+        if (down) clickButton("BombButton");
         break;
     case SDL_CONTROLLER_BUTTON_Y:
-        down ? input.pressKey(engine::Key::Tab) : input.releaseKey(engine::Key::Tab);
+        switchKey(engine::Key::Tab, down);
         break;
     case SDL_CONTROLLER_BUTTON_BACK:
-        down ? input.pressKey(engine::Key::Q) : input.releaseKey(engine::Key::Q);
+        switchKey(engine::Key::Q, down);
         break;
     case SDL_CONTROLLER_BUTTON_START:
         if (down) togglePause();
@@ -217,26 +210,21 @@ void InputMapper::controllerButton(const SDL_ControllerButtonEvent& event) {
 
 void InputMapper::mouseButton(const SDL_MouseButtonEvent& event) {
     if (event.which == SDL_TOUCH_MOUSEID || event.button != SDL_BUTTON_LEFT) return;
-    engine::InputState& input = world_.system<engine::InputState>();
-    engine::UiSystem& ui = world_.system<engine::UiSystem>();
     const glm::vec2 at(static_cast<float>(event.x), static_cast<float>(event.y));
-    input.setPointerPosition(at);
     if (event.type == SDL_MOUSEBUTTONDOWN && overlay_ && overlay_->covers()) {
         overlay_->tap(at);
         return;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN) {
-        input.pressPointer();
-        ui.pointerDown(engine::UiSystem::primaryPointer, at);
+        send({{"pointerDown", {at.x, at.y}}});
         // The mouse on open view is the desktop's trigger finger.
-        if (ui.isLooking(engine::UiSystem::primaryPointer) && !mouseFires_) {
+        if (world_.system<engine::UiSystem>().isLooking(engine::UiSystem::primaryPointer) && !mouseFires_) {
             mouseFires_ = true;
             fire(true);
         }
         return;
     }
-    input.releasePointer();
-    ui.pointerUp(engine::UiSystem::primaryPointer, at);
+    send({{"pointerUp", {at.x, at.y}}});
     if (mouseFires_) {
         mouseFires_ = false;
         fire(false);
@@ -244,8 +232,8 @@ void InputMapper::mouseButton(const SDL_MouseButtonEvent& event) {
 }
 
 void InputMapper::finger(const SDL_TouchFingerEvent& event) {
-    engine::UiSystem& ui = world_.system<engine::UiSystem>();
-    const glm::vec2 at(event.x * ui.screenSize().x, event.y * ui.screenSize().y);
+    const glm::vec2 screen = world_.system<engine::UiSystem>().screenSize();
+    const glm::vec2 at(event.x * screen.x, event.y * screen.y);
     if (event.type == SDL_FINGERDOWN && overlay_ && overlay_->covers()) {
         overlay_->tap(at);
         return;
@@ -253,29 +241,23 @@ void InputMapper::finger(const SDL_TouchFingerEvent& event) {
     if (event.type == SDL_FINGERDOWN) {
         const engine::PointerId pointer = nextFinger_++;
         fingers_[event.fingerId] = pointer;
-        ui.pointerDown(pointer, at);
+        send({{"touch", "down"}, {"finger", pointer}, {"at", {at.x, at.y}}});
         // The first finger is also the primary pointer that game code may read.
-        if (fingers_.size() == 1) {
-            engine::InputState& input = world_.system<engine::InputState>();
-            input.setPointerPosition(at);
-            input.pressPointer();
-        }
+        if (fingers_.size() == 1) send({{"pointerHeld", {at.x, at.y}}});
         return;
     }
     const auto known = fingers_.find(event.fingerId);
     if (known == fingers_.end()) return;
     if (event.type == SDL_FINGERMOTION) {
-        ui.pointerMove(known->second, at);
+        send({{"touch", "move"}, {"finger", known->second}, {"at", {at.x, at.y}}});
         return;
     }
-    ui.pointerUp(known->second, at);
+    send({{"touch", "up"}, {"finger", known->second}, {"at", {at.x, at.y}}});
     fingers_.erase(known);
-    if (fingers_.empty()) world_.system<engine::InputState>().releasePointer();
+    if (fingers_.empty()) send({{"pointerHeld", false}});
 }
 
 bool InputMapper::handle(const SDL_Event& event) {
-    engine::InputState& input = world_.system<engine::InputState>();
-    engine::UiSystem& ui = world_.system<engine::UiSystem>();
     switch (event.type) {
     case SDL_QUIT:
         return false;
@@ -293,9 +275,7 @@ bool InputMapper::handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEMOTION: {
         if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-        const glm::vec2 at(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-        input.setPointerPosition(at);
-        ui.pointerMove(engine::UiSystem::primaryPointer, at);
+        send({{"pointerMove", {event.motion.x, event.motion.y}}});
         if (event.motion.state & SDL_BUTTON_RMASK) {
             mouseX_ += static_cast<float>(event.motion.xrel) * mouseSensitivity;
             // Screen y grows downwards; looking up is positive.
@@ -347,32 +327,36 @@ float InputMapper::controllerAxis(SDL_GameControllerAxis axis) const {
                       1.f);
 }
 
+float InputMapper::heldAxis(SDL_Scancode plusA, SDL_Scancode plusB, SDL_Scancode minusA,
+                            SDL_Scancode minusB) const {
+    const bool plus = held_[plusA] || held_[plusB];
+    const bool minus = held_[minusA] || held_[minusB];
+    return static_cast<float>(plus) - static_cast<float>(minus);
+}
+
 void InputMapper::endFrame() {
-    engine::InputState& input = world_.system<engine::InputState>();
     engine::UiSystem& ui = world_.system<engine::UiSystem>();
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
     const float h =
-        std::clamp(heldAxis(keys, SDL_SCANCODE_D, SDL_SCANCODE_RIGHT, SDL_SCANCODE_A, SDL_SCANCODE_LEFT) +
+        std::clamp(heldAxis(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT, SDL_SCANCODE_A, SDL_SCANCODE_LEFT) +
                        controllerAxis(SDL_CONTROLLER_AXIS_LEFTX),
                    -1.f, 1.f);
     // Controller y grows downwards.
-    const float v =
-        std::clamp(heldAxis(keys, SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_SCANCODE_S, SDL_SCANCODE_DOWN) -
-                       controllerAxis(SDL_CONTROLLER_AXIS_LEFTY),
-                   -1.f, 1.f);
+    const float v = std::clamp(heldAxis(SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_SCANCODE_S, SDL_SCANCODE_DOWN) -
+                                   controllerAxis(SDL_CONTROLLER_AXIS_LEFTY),
+                               -1.f, 1.f);
     const bool steering = h != 0.f || v != 0.f;
     if (steering || steeredLastFrame_) {
-        input.setAxis("Horizontal", h);
-        input.setAxis("Vertical", v);
+        setAxis("Horizontal", h);
+        setAxis("Vertical", v);
     }
     steeredLastFrame_ = steering;
 
     const glm::vec2 swipe = ui.takeLookSwipe() * (referenceHeight / std::max(ui.screenSize().y, 1.f));
-    input.setAxis("Mouse X", mouseX_ + swipe.x * swipeSensitivity +
-                                 controllerAxis(SDL_CONTROLLER_AXIS_RIGHTX) * stickLookSpeed);
-    input.setAxis("Mouse Y", mouseY_ - swipe.y * swipeSensitivity -
-                                 controllerAxis(SDL_CONTROLLER_AXIS_RIGHTY) * stickLookSpeed);
-    input.setAxis("Mouse ScrollWheel", wheel_);
+    setAxis("Mouse X", mouseX_ + swipe.x * swipeSensitivity +
+                           controllerAxis(SDL_CONTROLLER_AXIS_RIGHTX) * stickLookSpeed);
+    setAxis("Mouse Y", mouseY_ - swipe.y * swipeSensitivity -
+                           controllerAxis(SDL_CONTROLLER_AXIS_RIGHTY) * stickLookSpeed);
+    setAxis("Mouse ScrollWheel", wheel_);
 
     // The right trigger fires while it is pulled past half way.
     static constexpr float triggerPull = 0.5f;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
 
 #include <SDL.h>
+#include <array>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace engine {
@@ -13,8 +16,11 @@ class World;
 namespace app {
 
 class AdOverlay;
+class InputRecorder;
 
-// Turns the window's events into the world's input.
+// Turns the window's events into the world's input. Everything it does to the world is one of the
+// inputs of WindowInput.h, handed to the world, or to a recorder that keeps it, so that a replay of
+// a recorded run sees exactly what the window did.
 // - Touch: every finger goes to the interface's pointer routing (buttons, sliders, the joystick),
 //   and a finger that lands on open view swipes to look around. The mouse is one more finger.
 // - Keyboard: WASD or the arrows walk and steer, F or Ctrl fires, Esc or P pauses and resumes,
@@ -43,8 +49,15 @@ public:
     void resized(int width, int height);
     // While it covers the screen, taps and keys go to it.
     void setOverlay(AdOverlay* overlay) { overlay_ = overlay; }
+    // While set, every input goes through it.
+    void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
 private:
+    void send(nlohmann::json input);
+    void setAxis(std::string_view name, float value);
+    void switchButton(std::string_view name, bool down);
+    void switchKey(engine::Key key, bool down);
+    void clickButton(std::string_view name);
     void key(const SDL_KeyboardEvent& event);
     void controllerButton(const SDL_ControllerButtonEvent& event);
     void mouseButton(const SDL_MouseButtonEvent& event);
@@ -52,6 +65,7 @@ private:
     void focusLost();
     void fire(bool down);
     void holdButton(std::string_view object, bool down);
+    float heldAxis(SDL_Scancode plusA, SDL_Scancode plusB, SDL_Scancode minusA, SDL_Scancode minusB) const;
     void togglePause();
     void chooseForm(float sliderValue, std::string_view menuButton);
     void toggleFullscreen();
@@ -60,6 +74,9 @@ private:
     engine::World& world_;
     SDL_Window* window_;
     AdOverlay* overlay_ = nullptr;
+    InputRecorder* recorder_ = nullptr;
+    // The keys held, as the key events of this window told (synthetic events too).
+    std::array<bool, SDL_NUM_SCANCODES> held_{};
     float mouseX_ = 0.f;
     float mouseY_ = 0.f;
     float wheel_ = 0.f;

@@ -1,6 +1,9 @@
 #include "WindowedGame.h"
 
+#include "../InputRecorder.h"
 #include "../Scenario.h"
+#include "../WindowInput.h"
+#include "../WorldHash.h"
 #include "AdOverlay.h"
 #include "InputMapper.h"
 #include "MixerOutput.h"
@@ -12,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/InputState.h"
+#include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
@@ -150,10 +154,18 @@ void loadScene(engine::World& world, const std::string& scene) {
 // A stall (a dragged window, a breakpoint) must not become one huge simulation step.
 constexpr float longestFrame = 0.25f;
 
+nlohmann::json safeAreaInput(const engine::ScreenInsets& s) {
+    return {{"safeArea", {s.left, s.top, s.right, s.bottom}}};
+}
+
+bool sameInsets(const engine::ScreenInsets& a, const engine::ScreenInsets& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 } // namespace
 
 std::optional<int> WindowedGame::run(std::ostream& err) {
-    // A broken scenario is refused before the window opens.
+    // A broken scenario, or a recording that cannot be written, is refused before the window opens.
     std::optional<Scenario> scenario;
     if (!options_.scenario.empty()) {
         try {
@@ -163,6 +175,7 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
             return 3;
         }
     }
+    if (!options_.record.empty() && !InputRecording::checkWritable(options_.record, err)) return 1;
     Window window;
     if (!window.open(options_.size, err)) return std::nullopt;
     // The game's own font, so that text looks the same on every machine.
@@ -178,20 +191,38 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
     // Before the world, so that the world's sounds end while the device is still open.
     const std::unique_ptr<MixerOutput> sound = MixerOutput::open(options_.dataRoot / "assets" / "sounds");
     engine::World world(&store);
+    world.random().seed(options_.seed.value_or(engine::Random::defaultSeed));
     world.scenes().setDataRoot(options_.dataRoot);
     world.system<engine::AudioSystem>().setOutput(sound.get());
+    if (options_.level) LevelManager::storeLevel(*options_.level);
+
+    // A recorded run: every input goes through the recorder, which acts on the world and keeps it.
+    std::optional<InputRecorder> recorder;
+    if (!options_.record.empty()) {
+        recorder.emplace(world, options_.scene.empty() ? "0" : options_.scene, options_.level);
+        try {
+            if (scenario)
+                recorder->useScenario(engine::readJsonFile(options_.scenario), options_.scenario.string());
+        } catch (const engine::SceneError& e) {
+            err << e.what() << '\n';
+            return 3;
+        }
+    }
+    const auto startWith = [&](nlohmann::json input) {
+        recorder ? recorder->applyBeforeScene(std::move(input)) : (void)applyWindowInput(world, input);
+    };
     InputMapper input(world, window.get());
+    input.setRecorder(recorder ? &*recorder : nullptr);
     int width = options_.size.width, height = options_.size.height;
     SDL_GetWindowSize(window.get(), &width, &height);
-    input.resized(width, height);
+    if (width > 0 && height > 0) startWith({{"screenSize", {width, height}}});
     const SafeInsets& safe = options_.safeArea;
     const engine::ScreenInsets phoneInsets{static_cast<float>(safe.left), static_cast<float>(safe.top),
                                            static_cast<float>(safe.right), static_cast<float>(safe.bottom)};
     engine::UiSystem& ui = world.system<engine::UiSystem>();
-    ui.setSafeInsets(phoneInsets);
+    startWith(safeAreaInput(phoneInsets));
     AdOverlay ads(world);
     input.setOverlay(&ads);
-    if (options_.level) LevelManager::storeLevel(*options_.level);
     try {
         loadScene(world, options_.scene);
     } catch (const engine::SceneError& e) {
@@ -201,21 +232,33 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
     const LinkOpener links;
 
     int code = 0;
-    const bool fixedSteps = !options_.screenshot.empty();
+    const bool fixedSteps = !options_.screenshot.empty() || recorder;
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     double elapsed = 0.0;
+    int played = 0;
     for (int frame = 0;; ++frame) {
         if (options_.frames && frame >= *options_.frames) break;
+        if (options_.beforeFrame) options_.beforeFrame(frame);
+        // A window closed during a frame still plays that frame, so that the inputs that came with
+        // the close are part of the run as recorded.
         bool open = true;
         input.beginFrame();
         for (SDL_Event event; SDL_PollEvent(&event);)
             open = input.handle(event) && open;
-        if (!open) break;
         input.endFrame();
         SDL_ShowCursor(world.system<engine::InputState>().cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
 
-        if (scenario) scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
+        try {
+            if (recorder)
+                recorder->runDue(elapsed);
+            else if (scenario)
+                scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
+        } catch (const engine::SceneError& e) {
+            err << e.what() << '\n';
+            code = 3;
+            break;
+        }
         const Uint64 now = SDL_GetPerformanceCounter();
         const int rate = std::max(options_.fps.value_or(world.clock().targetFrameRate()), 1);
         const float step = fixedSteps ? 1.f / static_cast<float>(rate)
@@ -225,8 +268,20 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
         world.tick(step);
         elapsed += step;
         last = now;
+        played = frame + 1;
+        if (recorder) recorder->endFrame(step);
+        if (options_.hashEvery && played % *options_.hashEvery == 0)
+            Log::message(hashLine(static_cast<uint64_t>(played), worldHash(world)));
+        if (!open) break;
         ads.update(step);
-        ui.setSafeInsets(ads.insetsWithBanner(phoneInsets, ui.screenSize()));
+        // The banner's strip is part of what the interface lays out, so it goes in as an input.
+        if (const engine::ScreenInsets insets = ads.insetsWithBanner(phoneInsets, ui.screenSize());
+            !sameInsets(insets, ui.safeInsets())) {
+            if (recorder)
+                recorder->apply(safeAreaInput(insets));
+            else
+                ui.setSafeInsets(insets);
+        }
 
         int drawW = 0, drawH = 0;
         SDL_GL_GetDrawableSize(window.get(), &drawW, &drawH);
@@ -243,17 +298,30 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
         }
 
         // Vsync alone runs at the display's rate; the game asks for its own (30 or 60).
-        if (fixedSteps) continue;
+        if (!options_.screenshot.empty() || !options_.paced) continue;
         const double spent =
             static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(ticksPerSecond);
         const double wait = 1.0 / rate - spent;
         if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
     }
+    // The last frame's hash too, as a replay prints it.
+    if (options_.hashEvery && played % *options_.hashEvery != 0)
+        Log::message(hashLine(static_cast<uint64_t>(played), worldHash(world)));
 
-    // The game saves its settings when it quits.
+    // The game saves its settings when it quits, before the recording, which may fail on its own.
     if (!store.save()) {
         err << "formshift: could not save the settings to " << store.path().string() << " (see the log)\n";
         code = 1;
+    }
+    if (recorder) {
+        recorder->finish();
+        if (recorder->frame() == 0) {
+            err << "formshift: nothing to record in " << options_.record.string()
+                << ": the game ended before its first frame\n";
+            code = 1;
+        } else if (!recorder->recording().write(options_.record, err)) {
+            code = 1;
+        }
     }
     return code;
 }

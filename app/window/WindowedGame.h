@@ -2,7 +2,9 @@
 
 #include "../CommandLine.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -28,12 +30,24 @@ struct WindowedGameOptions {
     std::optional<int> fps;
     WindowSize size;
     SafeInsets safeArea;
+    // When set, every input of the run is written here, with its frame, when the game ends; the
+    // simulation then runs one fixed step of the frame rate per drawn frame.
+    std::filesystem::path record;
+    // The simulation's random seed; unset: the engine's fixed default.
+    std::optional<uint64_t> seed;
+    // Writes "[hash] frame N H" to the log after every N frames and after the last one.
+    std::optional<int> hashEvery;
+    // Called at the start of each frame, before the window's events are read (tests push events).
+    std::function<void(int frame)> beforeFrame;
+    // Frames wait for their turn at the frame rate; off, each starts as the last one ends (tests).
+    bool paced = true;
 };
 
 // The game in a window: a resizable, high-DPI SDL window with a GL 3.3 core context, the chosen
 // scene, one world tick per drawn frame, paced to the game's target frame rate. Frames last their
-// real elapsed time, except when a screenshot is taken: then each lasts one step of the frame rate,
-// so the picture shows the same moment every time.
+// real elapsed time, except when a screenshot is taken or the run is recorded: then each lasts one
+// step of the frame rate, so the picture shows the same moment every time and a replay of the
+// recording, played at the same steps, is the same run.
 class WindowedGame {
 public:
     explicit WindowedGame(WindowedGameOptions options) : options_(std::move(options)) {}

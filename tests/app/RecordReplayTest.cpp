@@ -169,6 +169,13 @@ TEST(InputRecordingTest, ABrokenRecordingIsRefusedNamingThePlace) {
         {R"({"inputs": [{"frame": 3, "click": "A"}, {"frame": 2, "click": "B"}]})", "/inputs/1/frame"},
         {R"({"inputs": [{"frame": 1, "pointerDown": [1]}]})", "/inputs/0/pointerDown"},
         {R"({"inputs": [{"frame": 1, "fly": "away"}]})", "/inputs/0"},
+        {R"({"inputs": [{"frame": 1, "safeArea": [0, 0, 72]}]})", "/inputs/0/safeArea"},
+        {R"({"inputs": [{"frame": 1, "pointerHeld": true}]})", "/inputs/0/pointerHeld"},
+        {R"({"inputs": [{"frame": 1, "holdButton": "UpButton"}]})", "/inputs/0/down"},
+        {R"({"inputs": [{"frame": 1, "moveSlider": "PlayerSlider", "value": "half"}]})", "/inputs/0/value"},
+        {R"({"inputs": [{"frame": 1, "clickButton": ""}]})", "/inputs/0/clickButton"},
+        {R"({"startInputs": [{"axis": "Vertical", "value": 1}]})", "/startInputs/0"},
+        {R"({"startInputs": [{"screenSize": [0]}]})", "/startInputs/0/screenSize"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit);
@@ -198,7 +205,15 @@ TEST(RecordReplayCommandLineTest, FlagsAreCheckedAndAReplayTakesNoRunOfItsOwn) {
          "--hash-every needs a whole number of at least 1"},
         {{"--headless", "--scene", "1", "--seed", "-3"}, "--seed needs a whole number of at least 0"},
         {{"--headless", "--scene", "1", "--record", ""}, "--record needs a non-empty value"},
-        {{"--record", "r.json"}, "--record is only used with --headless"},
+        {{"--record", "r.json"}, ""},
+        {{"--record", "r.json", "--frames", "300", "--seed", "4", "--hash-every", "30", "--size", "800x600"},
+         ""},
+        {{"--record", "r.json", "--dump", "d.json"}, "--dump is only used with --headless"},
+        {{"--record", "s.json", "--scenario", "./s.json"}, "--record and --scenario name the same file"},
+        {{"--headless", "--scene", "1", "--record", "d.json", "--dump", "d.json"},
+         "--record and --dump name the same file"},
+        {{"--record", "shot.png", "--screenshot", "shot.png"},
+         "--record and --screenshot name the same file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.problem);
