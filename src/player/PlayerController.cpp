@@ -1,6 +1,7 @@
 #include "player/PlayerController.h"
 
 #include "camera/PlayerCamera.h"
+#include "enemies/EnemyContoller.h"
 #include "level/GameManager.h"
 #include "level/UIManager.h"
 #include "platform/character/VehicleFollowCamera.h"

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class EnemyContoller;
 class PlayerCamera;
 
 // The hero of a level: owns the three form objects, of which the active one is in play, keeps the
@@ -17,7 +18,9 @@ public:
     static engine::Ref<PlayerController> instance;
 
     engine::Ref<PlayerCamera> cam;
-    engine::Ref<engine::Behaviour> enemyController; // the waypoint gunner; nothing reads it
+    // The level's waypoint gunner, named by the scene for the hero to know; no routine reads it yet,
+    // but a scene that names something else here is refused as it loads.
+    engine::Ref<EnemyContoller> enemyController;
     engine::Ref<engine::Animator> CarAnim;
     engine::Ref<engine::Animator> PersonAnim;
     engine::Ref<engine::Animator> Bee;

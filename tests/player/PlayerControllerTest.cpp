@@ -1,8 +1,11 @@
 #include "player/PlayerController.h"
 
+#include "enemies/EnemyContoller.h"
 #include "platform/core/Math.h"
+#include "platform/scene/SceneError.h"
 #include "player/FishController.h"
 #include "player/HeroScene.h"
+#include "support/SceneFixture.h"
 
 #include <cmath>
 #include <gmock/gmock.h>
@@ -335,6 +338,46 @@ TEST(PlayerControllerSetUp, AHeroWithFewerSlotsAndNoAimRunsWithoutErrors) {
     scene.start();
     scene.run(1.f);
     EXPECT_TRUE(scene.log.errors().empty()) << scene.log.errors().front();
+}
+
+// The gunner the hero is given is checked as the scene loads: anything but a waypoint gunner is
+// refused with the field's place and the reason, and nothing of the scene is made.
+TEST(PlayerControllerSetUp, TheEnemyControllerMustBeAWaypointGunner) {
+    struct Case {
+        const char* reference;
+        const char* refusal; // empty: accepted
+    };
+    const Case cases[] = {
+        {"#gunner", ""},
+        {"#gunner:EnemyContoller", ""},
+        {"#turret", "object #turret (\"Turret\") has no EnemyContoller"},
+        {"#turret:Health", "#turret:Health is not a EnemyContoller"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        World world;
+        testing_support::TempDir dir;
+        const std::string scene = R"({"objects": [
+          {"id": "gunner", "name": "Gunner", "components": [{"type": "EnemyContoller"}]},
+          {"id": "turret", "name": "Turret", "components": [{"type": "Health"}]},
+          {"id": "hero", "name": "Hero", "components": [
+             {"type": "PlayerController", "enemyController": ")" +
+                                  std::string(c.reference) + R"("}]}]})";
+        if (*c.refusal == '\0') {
+            testing_support::loadSceneText(world, scene, dir);
+            EXPECT_EQ(PlayerController::instance->enemyController.get(),
+                      world.find("Gunner")->getComponent<EnemyContoller>());
+            continue;
+        }
+        try {
+            testing_support::loadSceneText(world, scene, dir);
+            ADD_FAILURE() << "accepted";
+        } catch (const SceneError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("/objects/2/components/0/enemyController"));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.refusal));
+        }
+        EXPECT_EQ(world.find("Hero"), nullptr);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ColliderLookup.h"
+#include "platform/physics/GridIndexedBroadphase.h"
 
 #include <algorithm>
 #include <btBulletCollisionCommon.h>
@@ -28,6 +29,22 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
     uint32_t mask;
     int childIndex = -1;
+};
+
+// One candidate at a time, as Bullet's own ray does it: the narrow phase for the wanted layers,
+// none once a hit at the very start is known.
+struct NearestRay : GridIndexedBroadphase::NearestFirst {
+    NearestRay(const btVector3& from, const btVector3& to, RayCallback& result)
+        : start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to), callback(result) {}
+    btScalar test(btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (callback.m_closestHitFraction > 0.f && callback.needsCollision(object->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(start, end, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), callback);
+        return callback.m_closestHitFraction;
+    }
+    btTransform start, end;
+    RayCallback& callback;
 };
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
@@ -61,6 +78,23 @@ struct AnyOverlapCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe;
     uint32_t mask;
     bool found = false;
+};
+
+// Hands the probe and each candidate of the wanted layers to the narrow phase, as Bullet's contact
+// test does, until the answer is known.
+struct AnyOverlapTester : btBroadphaseAabbCallback {
+    AnyOverlapTester(btCollisionWorld& in, btCollisionObject& self, AnyOverlapCallback& result)
+        : world(in), probe(self), any(result) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (any.found) return false;
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other != &probe && any.needsCollision(other->getBroadphaseHandle()))
+            world.contactPairTest(&probe, other, any);
+        return true;
+    }
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    AnyOverlapCallback& any;
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
@@ -109,7 +143,8 @@ bool PhysicsQueries::raycast(const Vec3& origin, const Vec3& direction, float ma
     const btVector3 from = toBullet(origin);
     const btVector3 to = toBullet(origin + unit * reach);
     RayCallback callback(from, to, mask.bits);
-    world_.rayTest(from, to, callback);
+    NearestRay nearest(from, to, callback);
+    if (!grid_.rayTestNearestFirst(from, to, mask.bits, nearest)) world_.rayTest(from, to, callback);
     if (!callback.hasHit()) return false;
     return fillHit(callback.m_collisionObject, callback.childIndex, callback.m_hitPointWorld,
                    callback.m_hitNormalWorld, callback.m_closestHitFraction * reach, hit);
@@ -149,7 +184,12 @@ bool PhysicsQueries::checkSphere(const Vec3& center, float radius, LayerMask mas
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBullet(center)));
     AnyOverlapCallback any(&probe, mask.bits);
-    world_.contactTest(&probe, any);
+    // Only the colliders on the wanted layers are looked at: a soldier's sight sphere takes in a
+    // crowd of other enemies, none of which could answer it.
+    btVector3 min, max;
+    sphere.getAabb(probe.getWorldTransform(), min, max);
+    AnyOverlapTester tester(world_, probe, any);
+    grid_.aabbTest(min, max, mask.bits, tester);
     return any.found;
 }
 

@@ -13,12 +13,14 @@ class btVector3;
 namespace engine {
 
 class Collider;
+class GridIndexedBroadphase;
 
 // Rays, sphere sweeps and sphere overlaps against one Bullet world as it stands: the caller brings
 // its colliders up to date first. Only the target's layer filters (a query has no layer of its own).
 class PhysicsQueries {
 public:
-    explicit PhysicsQueries(btCollisionWorld& world) : world_(world) {}
+    // `grid` is the world's broadphase.
+    PhysicsQueries(btCollisionWorld& world, GridIndexedBroadphase& grid) : world_(world), grid_(grid) {}
 
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                  RaycastHit* hit) const;
@@ -33,6 +35,7 @@ private:
                         const btVector3& normal, float distance, RaycastHit* hit);
 
     btCollisionWorld& world_;
+    GridIndexedBroadphase& grid_;
 };
 
 } // namespace engine

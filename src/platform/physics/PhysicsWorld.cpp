@@ -5,6 +5,7 @@
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/CollisionRole.h"
 #include "platform/physics/ContactTracker.h"
+#include "platform/physics/GridIndexedBroadphase.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsQueries.h"
 #include "platform/physics/RigidBody.h"
@@ -79,7 +80,10 @@ void wakeAround(btCollisionWorld& world, const btCollisionObject& object) {
             return true;
         }
     } waker;
-    world.getBroadphase()->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, waker);
+    // Straight through the tree: this runs between changes (a scene unloading wakes around every
+    // collider it takes out), and the grid would be filed again for each.
+    static_cast<btDbvtBroadphase*>(world.getBroadphase())
+        ->btDbvtBroadphase::aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, waker);
 }
 
 } // namespace
@@ -88,7 +92,9 @@ PhysicsWorld::PhysicsWorld(World&) {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     dispatcher_->setNearCallback(&ContactTracker::nearCallbackWithoutTriggers);
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<GridIndexedBroadphase>();
+    GridIndexedBroadphase& grid = *broadphase;
+    broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     filter_ = std::make_unique<BroadphasePairFilter>();
     world_ = std::make_unique<SteppedDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -99,7 +105,7 @@ PhysicsWorld::PhysicsWorld(World&) {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     layerRevision_ = Physics::layerRevision();
     contacts_ = std::make_unique<ContactTracker>(*world_, *dispatcher_);
-    queries_ = std::make_unique<PhysicsQueries>(*world_);
+    queries_ = std::make_unique<PhysicsQueries>(*world_, grid);
 }
 
 PhysicsWorld::~PhysicsWorld() {

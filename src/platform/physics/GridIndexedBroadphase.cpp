@@ -1,0 +1,280 @@
+#include "platform/physics/GridIndexedBroadphase.h"
+
+#include <LinearMath/btAabbUtil2.h>
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Columns are counted in int; anything beyond this many from the origin shares the last one.
+constexpr float farthestColumn = 1 << 20;
+// Ray pieces are widened by this much, so that rounding of their ends never leaves a column out.
+constexpr float piecePadding = 1e-2f;
+// How far beyond the closest hit a box may be entered and still be tested.
+constexpr float nearestFirstSlack = 1e-3f;
+
+int lowColumn(float v) {
+    const float column = std::floor(v / GridIndexedBroadphase::cellSize);
+    return static_cast<int>(column >= -farthestColumn ? std::min(column, farthestColumn) : -farthestColumn);
+}
+int highColumn(float v) {
+    const float column = std::floor(v / GridIndexedBroadphase::cellSize);
+    return static_cast<int>(column <= farthestColumn ? std::max(column, -farthestColumn) : farthestColumn);
+}
+
+bool sameVolume(const btDbvtVolume& a, const btDbvtVolume& b) {
+    return a.Mins() == b.Mins() && a.Maxs() == b.Maxs();
+}
+
+bool overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
+    return aMin.x() <= bMax.x() && aMax.x() >= bMin.x() && aMin.y() <= bMax.y() && aMax.y() >= bMin.y() &&
+           aMin.z() <= bMax.z() && aMax.z() >= bMin.z();
+}
+
+// The tree's box test with only the proxies of the given groups passed on.
+struct GroupFilter : btBroadphaseAabbCallback {
+    GroupFilter(uint32_t wanted, btBroadphaseAabbCallback& next) : groups(wanted), inner(next) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & groups) == 0 || inner.process(proxy);
+    }
+    uint32_t groups;
+    btBroadphaseAabbCallback& inner;
+};
+
+} // namespace
+
+GridIndexedBroadphase::Columns GridIndexedBroadphase::columnsOf(const btVector3& min, const btVector3& max) {
+    return {lowColumn(min.x()), lowColumn(min.z()), highColumn(max.x()), highColumn(max.z())};
+}
+
+uint32_t GridIndexedBroadphase::bucketOf(int x, int z) {
+    const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u;
+    return (h ^ (h >> 13)) & (bucketCount - 1);
+}
+
+// --- keeping up with the tree ---
+
+btBroadphaseProxy* GridIndexedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                                      int shapeType, void* userPtr, int collisionFilterGroup,
+                                                      int collisionFilterMask, btDispatcher* dispatcher) {
+    stale();
+    return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                         collisionFilterMask, dispatcher);
+}
+
+void GridIndexedBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    stale();
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void GridIndexedBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
+                                    const btVector3& aabbMax, btDispatcher* dispatcher) {
+    auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
+    const btDbvtVolume before = dbvtProxy->leaf->volume;
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    // A small move inside the leaf's margin leaves the tree's box, and so the grid, as it was.
+    if (!sameVolume(before, dbvtProxy->leaf->volume)) stale();
+}
+
+void GridIndexedBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    // The pair search moves leaves between the tree's two sets, with new boxes.
+    stale();
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+void GridIndexedBroadphase::resetPool(btDispatcher* dispatcher) {
+    stale();
+    btDbvtBroadphase::resetPool(dispatcher);
+}
+
+bool GridIndexedBroadphase::usable() {
+    if (!stale_) return true;
+    if (++staleQueries_ < 2) return false;
+    file();
+    return true;
+}
+
+void GridIndexedBroadphase::file() {
+    stale_ = false;
+    staleQueries_ = 0;
+    ++filings_;
+    entries_.clear();
+    large_.clear();
+    for (btDbvtProxy* first : m_stageRoots)
+        for (btDbvtProxy* p = first; p; p = p->links[1])
+            entries_.push_back({p->leaf->volume.Mins(), p->leaf->volume.Maxs(),
+                                static_cast<uint32_t>(p->m_collisionFilterGroup), 0, p});
+    // Counted first, then filed bucket after bucket into one array.
+    bucketStart_.assign(bucketCount + 1, 0);
+    bucketGroups_.assign(bucketCount, 0);
+    std::vector<Columns>& columns = columns_;
+    columns.resize(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        columns[i] = columnsOf(entries_[i].min, entries_[i].max);
+        const Columns& c = columns[i];
+        if (c.count() > largestFiled) {
+            large_.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        for (int x = c.x0; x <= c.x1; ++x)
+            for (int z = c.z0; z <= c.z1; ++z) {
+                const uint32_t b = bucketOf(x, z);
+                ++bucketStart_[b + 1];
+                bucketGroups_[b] |= entries_[i].group;
+            }
+    }
+    for (uint32_t b = 0; b < bucketCount; ++b)
+        bucketStart_[b + 1] += bucketStart_[b];
+    filed_.resize(bucketStart_[bucketCount]);
+    std::vector<uint32_t>& next = nextFree_;
+    next.assign(bucketStart_.begin(), bucketStart_.end() - 1);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Columns& c = columns[i];
+        if (c.count() > largestFiled) continue;
+        for (int x = c.x0; x <= c.x1; ++x)
+            for (int z = c.z0; z <= c.z1; ++z)
+                filed_[next[bucketOf(x, z)]++] = static_cast<uint32_t>(i);
+    }
+    query_ = 0;
+}
+
+// --- queries ---
+
+void GridIndexedBroadphase::nextQuery() {
+    if (++query_ != 0) return;
+    for (Entry& e : entries_)
+        e.seen = 0;
+    query_ = 1;
+}
+
+template <class Visit>
+void GridIndexedBroadphase::forEachIn(const Columns& columns, uint32_t groups, Visit&& visit,
+                                      const Columns* skip) {
+    for (int x = columns.x0; x <= columns.x1; ++x)
+        for (int z = columns.z0; z <= columns.z1; ++z) {
+            if (skip && skip->holds(x, z)) continue;
+            const uint32_t b = bucketOf(x, z);
+            if ((bucketGroups_[b] & groups) == 0) continue;
+            for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
+                Entry& e = entries_[filed_[k]];
+                if ((e.group & groups) == 0 || e.seen == query_) continue;
+                e.seen = query_;
+                visit(e);
+            }
+        }
+}
+
+template <class Visit> void GridIndexedBroadphase::forEachLarge(Visit&& visit) {
+    for (uint32_t i : large_)
+        visit(entries_[i]);
+}
+
+template <class Piece>
+void GridIndexedBroadphase::walkRay(const Ray& ray, const btVector3& aabbMin, const btVector3& aabbMax,
+                                    uint32_t groups, Piece&& piece) {
+    nextQuery();
+    candidates_.clear();
+    // The tree's own test of a box against the ray (widened by a swept shape's box).
+    const auto meet = [&](const Entry& e) {
+        const btVector3 bounds[2] = {e.min - aabbMax, e.max - aabbMin};
+        btScalar entry = 1.f;
+        if (btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, entry, 0.f, ray.length))
+            candidates_.push_back({entry, e.proxy});
+    };
+    forEachLarge([&](const Entry& e) {
+        if ((e.group & groups) != 0) meet(e);
+    });
+    const btVector3 span = ray.to - ray.from;
+    const float flat = std::sqrt(span.x() * span.x() + span.z() * span.z());
+    const int pieces = static_cast<int>(flat / cellSize) + 1;
+    const btVector3 pad(piecePadding, piecePadding, piecePadding);
+    btVector3 start = ray.from;
+    Columns previous{1, 1, 0, 0}; // holds nothing
+    for (int i = 1; i <= pieces; ++i) {
+        const btScalar along = static_cast<btScalar>(i) / static_cast<btScalar>(pieces);
+        const btVector3 end = i == pieces ? ray.to : ray.from + span * along;
+        btVector3 lo = start, hi = start;
+        lo.setMin(end);
+        hi.setMax(end);
+        const Columns columns = columnsOf(lo + aabbMin - pad, hi + aabbMax + pad);
+        // The pieces go one way, so a column the one before looked at holds nothing new.
+        forEachIn(columns, groups, meet, &previous);
+        if (!piece(candidates_, i == pieces ? ray.length : ray.length * along)) return;
+        candidates_.clear();
+        previous = columns;
+        start = end;
+    }
+}
+
+void GridIndexedBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                                    btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
+                                    const btVector3& aabbMax) {
+    const bool declined = declined_;
+    declined_ = false;
+    if (declined || !((rayTo - rayFrom).length() <= longestGridRay) || !usable()) {
+        btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
+        return;
+    }
+    Ray ray{rayFrom, rayTo, rayCallback.m_rayDirectionInverse, {}, rayCallback.m_lambda_max};
+    std::copy(std::begin(rayCallback.m_signs), std::end(rayCallback.m_signs), ray.signs);
+    walkRay(ray, aabbMin, aabbMax, ~0u, [&](const std::vector<Candidate>& met, btScalar) {
+        for (const Candidate& c : met)
+            rayCallback.process(c.proxy);
+        return true;
+    });
+}
+
+bool GridIndexedBroadphase::rayTestNearestFirst(const btVector3& rayFrom, const btVector3& rayTo,
+                                                uint32_t groups, NearestFirst& test) {
+    // The caller asks rayTest next, for the same query: it walks the tree without counting again.
+    declined_ = !((rayTo - rayFrom).length() <= longestGridRay) || !usable();
+    if (declined_) return false;
+    // Set up as Bullet sets up a ray for its tree.
+    Ray ray{rayFrom, rayTo, {}, {}, 0.f};
+    btVector3 direction = rayTo - rayFrom;
+    direction.normalize();
+    for (int axis = 0; axis < 3; ++axis) {
+        ray.inverse[axis] = direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+        ray.signs[axis] = ray.inverse[axis] < 0 ? 1 : 0;
+    }
+    ray.length = direction.dot(rayTo - rayFrom);
+    btScalar closest = 1.f;
+    walkRay(ray, btVector3(0, 0, 0), btVector3(0, 0, 0), groups,
+            [&](std::vector<Candidate>& met, btScalar reached) {
+                std::sort(met.begin(), met.end(),
+                          [](const Candidate& a, const Candidate& b) { return a.entry < b.entry; });
+                for (const Candidate& c : met) {
+                    // A box entered beyond the closest hit cannot hold a nearer one; the slack keeps a box
+                    // entered level with it (a hit the narrow phase places a rounding off) in the test.
+                    if (c.entry > closest * ray.length + nearestFirstSlack) break;
+                    closest = test.test(c.proxy);
+                }
+                // Boxes not met yet are entered beyond this piece.
+                return closest * ray.length + nearestFirstSlack >= reached;
+            });
+    return true;
+}
+
+void GridIndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                                     btBroadphaseAabbCallback& callback) {
+    aabbTest(aabbMin, aabbMax, ~0u, callback);
+}
+
+void GridIndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, uint32_t groups,
+                                     btBroadphaseAabbCallback& callback) {
+    const Columns columns = columnsOf(aabbMin, aabbMax);
+    if (columns.x1 - columns.x0 >= widestGridBox || columns.z1 - columns.z0 >= widestGridBox || !usable()) {
+        GroupFilter filter(groups, callback);
+        btDbvtBroadphase::aabbTest(aabbMin, aabbMax, filter);
+        return;
+    }
+    nextQuery();
+    const auto test = [&](const Entry& e) {
+        if ((e.group & groups) != 0 && overlaps(e.min, e.max, aabbMin, aabbMax)) callback.process(e.proxy);
+    };
+    forEachIn(columns, groups, test);
+    forEachLarge(test);
+}
+
+} // namespace engine

@@ -1,0 +1,277 @@
+// The queries answered through the broadphase's grid against the same queries answered by testing
+// every object of the Bullet world in turn, over a scene of scattered colliders of every shape and
+// size: big floors, walls across many columns, bodies, triggers, objects on column edges.
+
+#include "PhysicsFixture.h"
+#include "platform/physics/ColliderLookup.h"
+#include "platform/physics/GridIndexedBroadphase.h"
+
+#include <algorithm>
+#include <btBulletDynamicsCommon.h>
+#include <cmath>
+#include <random>
+#include <sstream>
+
+using namespace engine;
+using namespace physics_testing;
+
+namespace {
+
+constexpr float cell = GridIndexedBroadphase::cellSize;
+
+// Closest hit over every object of the world, no broadphase.
+struct EveryObjectRay : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    int childIndex = -1;
+};
+
+struct EveryObjectSweep : btCollisionWorld::ClosestConvexResultCallback {
+    using ClosestConvexResultCallback::ClosestConvexResultCallback;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        if (result.m_hitFraction <= 0.f) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+struct Touching : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() <= 0.f) touching = true;
+        return 0;
+    }
+    bool touching = false;
+};
+
+class QueryGridTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        load(scatteredScene());
+        steps(1);
+    }
+
+    // Colliders over 400 m by 400 m around the origin, a third of them on the columns' edges.
+    static std::string scatteredScene() {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> across(-200.f, 200.f), height(-5.f, 30.f), size(0.2f, 6.f),
+            turn(-180.f, 180.f);
+        std::uniform_int_distribution<int> kind(0, 5), layer(0, 2), edge(-12, 12);
+        std::ostringstream scene;
+        scene << R"({"objects": [
+          {"name": "Floor", "position": [0, -6, 0], "scale": [800, 1, 800], "components": [{"type": "BoxCollider"}]},
+          {"name": "Wall", "position": [5, 3, 8], "scale": [300, 8, 1], "components": [{"type": "BoxCollider"}]})";
+        for (int i = 0; i < 300; ++i) {
+            const bool onEdge = i % 3 == 0;
+            const float x = onEdge ? edge(random) * cell : across(random);
+            const float z = onEdge ? edge(random) * cell : across(random);
+            scene << ",\n {\"name\": \"o" << i << "\", \"layer\": " << (layer(random) * 4)
+                  << ", \"position\": [" << x << ", " << height(random) << ", " << z
+                  << "], \"rotation\": [0, " << turn(random) << ", 0], \"components\": [";
+            switch (kind(random)) {
+            case 0:
+                scene << R"({"type": "SphereCollider", "radius": )" << size(random) << "}";
+                break;
+            case 1:
+                scene << R"({"type": "CapsuleCollider", "radius": 0.45, "height": )" << size(random) << "}";
+                break;
+            case 2:
+                scene << R"({"type": "BoxCollider", "isTrigger": true, "size": [)" << size(random) << ", "
+                      << size(random) << ", " << size(random) << "]}";
+                break;
+            case 3:
+                scene
+                    << R"({"type": "RigidBody", "isKinematic": true}, {"type": "CapsuleCollider", "radius": 0.45})";
+                break;
+            default:
+                scene << R"({"type": "BoxCollider", "size": [)" << size(random) << ", " << size(random)
+                      << ", " << size(random) << "]}";
+            }
+            scene << "]}";
+        }
+        scene << "]}";
+        return scene.str();
+    }
+
+    btCollisionWorld& bullet() { return physics().bulletWorld(); }
+
+    // The ray's ends as the queries work them out.
+    static std::pair<btVector3, btVector3> segment(const Vec3& origin, const Vec3& direction, float reach) {
+        const Vec3 end = origin + direction / std::sqrt(glm::dot(direction, direction)) * reach;
+        return {btVector3(origin.x, origin.y, origin.z), btVector3(end.x, end.y, end.z)};
+    }
+    GridIndexedBroadphase& grid() { return dynamic_cast<GridIndexedBroadphase&>(*bullet().getBroadphase()); }
+
+    template <class Each> void forEachObject(LayerMask mask, Each&& each) {
+        btCollisionObjectArray& objects = bullet().getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (static_cast<uint32_t>(objects[i]->getBroadphaseHandle()->m_collisionFilterGroup) & mask.bits)
+                each(*objects[i]);
+    }
+
+    // Bullet's narrow phase may place a hit outside an object's box on a long ray; the broadphase
+    // never offers such an object, so neither does this.
+    static const btDbvtVolume& leafOf(const btCollisionObject& o) {
+        return static_cast<const btDbvtProxy*>(o.getBroadphaseHandle())->leaf->volume;
+    }
+    static bool boxMeetsRay(const btCollisionObject& o, const btVector3& from, const btVector3& to,
+                            const btVector3& aabbMin, const btVector3& aabbMax) {
+        const btDbvtVolume& box = leafOf(o);
+        const btVector3 direction = (to - from).normalized();
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            inverse[axis] = direction[axis] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+            signs[axis] = inverse[axis] < 0;
+        }
+        const btVector3 bounds[2] = {box.Mins() - aabbMax, box.Maxs() - aabbMin};
+        btScalar entry = 1.f;
+        return btRayAabb2(from, inverse, signs, bounds, entry, 0.f, direction.dot(to - from));
+    }
+
+    // What the ray meets first, by testing every object: the collider and how far, or none.
+    std::pair<Collider*, float> everyObjectRay(const Vec3& origin, const Vec3& direction, float reach,
+                                               LayerMask mask) {
+        const auto [from, to] = segment(origin, direction, reach);
+        const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+        EveryObjectRay ray(from, to);
+        forEachObject(mask, [&](btCollisionObject& o) {
+            if (boxMeetsRay(o, from, to, btVector3(0, 0, 0), btVector3(0, 0, 0)))
+                btCollisionWorld::rayTestSingle(start, end, &o, o.getCollisionShape(), o.getWorldTransform(),
+                                                ray);
+        });
+        if (!ray.hasHit()) return {nullptr, 0.f};
+        return {colliderOf(ray.m_collisionObject, ray.childIndex), ray.m_closestHitFraction * reach};
+    }
+
+    bool everyObjectTouches(const Vec3& center, float radius, LayerMask mask) {
+        btSphereShape sphere(radius);
+        btCollisionObject probe;
+        probe.setCollisionShape(&sphere);
+        probe.setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(center.x, center.y, center.z)));
+        Touching touching;
+        btVector3 lo, hi;
+        sphere.getAabb(probe.getWorldTransform(), lo, hi);
+        forEachObject(mask, [&](btCollisionObject& o) {
+            const btDbvtVolume& box = leafOf(o);
+            if (!touching.touching && TestAabbAgainstAabb2(box.Mins(), box.Maxs(), lo, hi))
+                bullet().contactPairTest(&probe, &o, touching);
+        });
+        return touching.touching;
+    }
+
+    float everyObjectSweep(const Vec3& origin, float radius, const Vec3& direction, float reach) {
+        const auto [from, to] = segment(origin, direction, reach);
+        const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+        btSphereShape sphere(radius);
+        EveryObjectSweep sweep(from, to);
+        forEachObject(Physics::defaultRaycastLayers(), [&](btCollisionObject& o) {
+            btCollisionWorld::objectQuerySingle(&sphere, start, end, &o, o.getCollisionShape(),
+                                                o.getWorldTransform(), sweep, 0.f);
+        });
+        return sweep.hasHit() ? sweep.m_closestHitFraction * reach : -1.f;
+    }
+};
+
+TEST_F(QueryGridTest, RaysFindWhatTestingEveryObjectFinds) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> across(-220.f, 220.f), height(-8.f, 35.f), unit(-1.f, 1.f);
+    std::uniform_int_distribution<int> edge(-13, 13), pick(0, 7);
+    // Short and long, flat, upright and along the axes; the longest walk the tree instead.
+    const float reaches[] = {0.5f, 5.f, 20.f, 64.f, 200.f, 700.f, 3000.f};
+    const LayerMask masks[] = {LayerMask::everything(), Physics::defaultRaycastLayers(), LayerMask::only(4),
+                               LayerMask::only(0) | LayerMask::only(8)};
+    Physics::raycast(Vec3(0.f), {1.f, 0.f, 0.f}); // the first query after a change walks the tree
+    const uint64_t filings = grid().filings();
+    int hits = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const int shape = pick(random);
+        Vec3 origin{across(random), height(random), across(random)};
+        if (shape == 0) origin.x = edge(random) * cell;
+        Vec3 direction{unit(random), unit(random) * 0.3f, unit(random)};
+        if (shape == 1) direction = {0.f, -1.f, 0.f};
+        if (shape == 2) direction = {1.f, 0.f, 0.f};
+        if (shape == 3) direction = {0.f, 0.f, -1.f};
+        if (glm::length(direction) < 1e-3f) continue;
+        const float reach = reaches[i % std::size(reaches)];
+        const LayerMask mask = masks[(i / 7) % std::size(masks)];
+        SCOPED_TRACE(::testing::Message() << "ray " << i);
+        RaycastHit hit;
+        const bool found = Physics::raycast(origin, direction, hit, reach, mask);
+        const auto [collider, distance] = everyObjectRay(origin, direction, reach, mask);
+        ASSERT_EQ(found, collider != nullptr);
+        if (!found) continue;
+        ++hits;
+        EXPECT_EQ(hit.collider, collider);
+        EXPECT_EQ(hit.distance, distance);
+    }
+    EXPECT_GT(hits, 400);
+    EXPECT_EQ(grid().filings(), filings + 1) << "the rays went through the grid, filed once";
+}
+
+TEST_F(QueryGridTest, SphereTestsAndSweepsFindWhatTestingEveryObjectFinds) {
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> across(-220.f, 220.f), height(-8.f, 35.f), radius(0.1f, 40.f),
+        unit(-1.f, 1.f), reach(1.f, 300.f);
+    const LayerMask masks[] = {LayerMask::everything(), LayerMask::only(4), LayerMask::only(8),
+                               LayerMask::nothing()};
+    Physics::checkSphere(Vec3(0.f), 1.f);
+    int touching = 0;
+    for (int i = 0; i < 1500; ++i) {
+        SCOPED_TRACE(::testing::Message() << "sphere " << i);
+        const Vec3 center{across(random), height(random), across(random)};
+        const float r = i % 5 == 0 ? radius(random) * 8.f : radius(random); // some wider than the grid serves
+        const LayerMask mask = masks[i % std::size(masks)];
+        const bool expected = everyObjectTouches(center, r, mask);
+        touching += expected;
+        EXPECT_EQ(Physics::checkSphere(center, r, mask), expected);
+        std::vector<Collider*> overlaps = Physics::overlapSphere(center, r, mask);
+        EXPECT_EQ(!overlaps.empty(), expected);
+        if (i % 3 != 0) continue;
+        const Vec3 direction{unit(random), unit(random) * 0.3f, unit(random)};
+        if (glm::length(direction) < 1e-3f) continue;
+        const float sweepRadius = r * 0.05f, length = reach(random);
+        RaycastHit hit;
+        const float distance = everyObjectSweep(center, sweepRadius, direction, length);
+        ASSERT_EQ(Physics::sphereCast(center, sweepRadius, direction, hit, length), distance >= 0.f);
+        if (distance >= 0.f) {
+            EXPECT_EQ(hit.distance, distance);
+        }
+    }
+    EXPECT_GT(touching, 300);
+}
+
+// The grid is filed again only once two queries in a row find it out of date: after each physics
+// step, and after a change followed by two queries, but not for changes each followed by one query.
+TEST_F(QueryGridTest, TheGridIsFiledAgainOnlyForARunOfQueries) {
+    const auto queries = [](int count) {
+        for (int i = 0; i < count; ++i)
+            Physics::raycast({0.f, 10.f, 0.f}, {1.f, 0.f, 0.f}, 50.f);
+    };
+    queries(2);
+    const uint64_t start = grid().filings();
+    queries(20);
+    EXPECT_EQ(grid().filings(), start);
+    steps(1);
+    queries(20);
+    EXPECT_EQ(grid().filings(), start + 1);
+    for (int i = 0; i < 10; ++i) {
+        object("o" + std::to_string(i)).setActive(false);
+        queries(1);
+    }
+    EXPECT_EQ(grid().filings(), start + 1);
+    queries(1);
+    EXPECT_EQ(grid().filings(), start + 2);
+    // Whatever the grid's state, the answers agree with testing every object.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({-200.f, 3.f, 8.f}, {1.f, 0.f, 0.f}, hit));
+    EXPECT_EQ(
+        hit.collider,
+        everyObjectRay({-200.f, 3.f, 8.f}, {1.f, 0.f, 0.f}, 1e5f, Physics::defaultRaycastLayers()).first);
+}
+
+} // namespace
