@@ -1,6 +1,7 @@
 #include "player/MainMenuPlayer.h"
 
 #include "camera/PlayerCamera.h"
+#include "enemies/EnemyContoller.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"

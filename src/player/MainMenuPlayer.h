@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class EnemyContoller;
 class PlayerCamera;
 
 // The demonstration hero of the main menu: a reduced PlayerController. It keeps the three form
@@ -15,8 +16,8 @@ class MainMenuPlayer : public FormSlots {
 public:
     static engine::Ref<MainMenuPlayer> instance; // set at creation; nothing reads it
 
-    engine::Ref<PlayerCamera> cam;                  // read by nothing here
-    engine::Ref<engine::Behaviour> enemyController; // read by nothing here
+    engine::Ref<PlayerCamera> cam;               // read by nothing here
+    engine::Ref<EnemyContoller> enemyController; // read by nothing here
     engine::Ref<engine::Animator> CarAnim;
     engine::Ref<engine::Animator> PersonAnim; // read by nothing here
     engine::Ref<engine::Animator> Bee;
