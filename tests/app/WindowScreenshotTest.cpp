@@ -85,6 +85,21 @@ struct Picture {
     }
 };
 
+// The windowed game run offscreen to take one picture after `frames` frames; `options` are the run's own.
+Outcome takeScreenshot(TempDir& dir, const std::filesystem::path& png, int frames,
+                       const std::filesystem::path& adFile, const std::vector<std::string>& options) {
+    std::vector<std::string> args{"--screenshot", png.string(), "--frames", std::to_string(frames)};
+    args.insert(args.end(), options.begin(), options.end());
+    return runBinary(dir, args,
+                     {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+                      "FORMSHIFT_AD_SETTINGS=" + adFile.string()});
+}
+
+bool noWindowHere(const Outcome& run) {
+    return run.err.find("no screenshot without a window") != std::string::npos ||
+           run.err.find("this build has no window") != std::string::npos;
+}
+
 // The same moment without a window, with the advertisements' strip taken into account as the
 // window does.
 void replay(World& world, const Shot& shot, const ScreenShape& shape, const AdSettings& ads) {
@@ -127,16 +142,12 @@ TEST_P(WindowScreenshotTest, EveryShapeShowsTheWidgetsWhereTheLayoutPutsThem) {
         const std::string safe =
             std::to_string(int(shape.safe.left)) + "," + std::to_string(int(shape.safe.top)) + "," +
             std::to_string(int(shape.safe.right)) + "," + std::to_string(int(shape.safe.bottom));
-        const Outcome run = runBinary(
-            dir,
-            {"--screenshot", png.string(), "--frames", std::to_string(shot.frames), "--scene",
-             std::to_string(shot.scene), "--level", std::to_string(shot.level), "--scenario", steps.string(),
-             "--size", size, "--safe-area", safe, "--data-dir", (dir.path() / ("data" + size)).string()},
-            {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
-             "FORMSHIFT_AD_SETTINGS=" + adFile.string()});
-        if (run.err.find("no screenshot without a window") != std::string::npos ||
-            run.err.find("this build has no window") != std::string::npos)
-            GTEST_SKIP() << "no window here: " << run.err;
+        const Outcome run =
+            takeScreenshot(dir, png, shot.frames, adFile,
+                           {"--scene", std::to_string(shot.scene), "--level", std::to_string(shot.level),
+                            "--scenario", steps.string(), "--size", size, "--safe-area", safe, "--data-dir",
+                            (dir.path() / ("data" + size)).string()});
+        if (noWindowHere(run)) GTEST_SKIP() << "no window here: " << run.err;
         ASSERT_EQ(run.code, 0) << run.err;
 
         Picture picture;
@@ -211,15 +222,10 @@ TEST(WindowWorldLabelTest, TheLockOnMarkerShowsWhereTheCameraSeesIt) {
     const auto adFile = dir.write("ads.json", noAds);
     const auto png = dir.path() / "marker.png";
     const std::string size = std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
-    const Outcome run = runBinary(
-        dir,
-        {"--screenshot", png.string(), "--frames", std::to_string(shot.frames), "--scene", "1", "--level",
-         "0", "--scenario", steps.string(), "--size", size, "--data-dir", (dir.path() / "data").string()},
-        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
-         "FORMSHIFT_AD_SETTINGS=" + adFile.string()});
-    if (run.err.find("no screenshot without a window") != std::string::npos ||
-        run.err.find("this build has no window") != std::string::npos)
-        GTEST_SKIP() << "no window here: " << run.err;
+    const Outcome run = takeScreenshot(dir, png, shot.frames, adFile,
+                                       {"--scene", "1", "--level", "0", "--scenario", steps.string(),
+                                        "--size", size, "--data-dir", (dir.path() / "data").string()});
+    if (noWindowHere(run)) GTEST_SKIP() << "no window here: " << run.err;
     ASSERT_EQ(run.code, 0) << run.err;
     Picture picture;
     int channels = 0;
