@@ -1,4 +1,5 @@
 #include "app/Scenario.h"
+#include "combat/Health.h"
 #include "level/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
@@ -125,6 +126,22 @@ TEST_F(PlaythroughTest, TheHarboursCountdownEndsTheLevelOnceWhenItRunsOut) {
     playUntil(length + 3);
     EXPECT_EQ(gameOvers(), 1u) << "once, however long the panel stays";
     EXPECT_TRUE(object("Canvas/GameOverPanel").activeSelf());
+}
+
+// Walking along the harbour's main street into the docks, past the soldiers and gunners without
+// answering their fire, the hero's health runs out.
+TEST_F(PlaythroughTest, TheHarboursGuardsWearDownAHeroThatWalksIntoThem) {
+    start(1, "lose_walking_into_the_guards.json");
+    const Health& health = *object("Hero").getComponent<Health>();
+    playUntil(40);
+    EXPECT_EQ(health.currentHealth, 100.f) << "the street is safe until the docks";
+    EXPECT_EQ(gameOvers(), 0u);
+    playUntil(70);
+    EXPECT_LE(health.currentHealth, 0.f);
+    EXPECT_EQ(gameOvers(), 1u);
+    EXPECT_TRUE(object("Canvas/GameOverPanel").activeSelf());
+    EXPECT_FALSE(object("Canvas/RobotWarning").activeSelf()) << "lost by health, not by a warning";
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
 // From the main menu through the loading screen into the tutorial, lost, and home again; a second
