@@ -168,10 +168,8 @@ int HeadlessRunner::run(std::ostream& err) {
     int64_t played = 0;
     for (int64_t frame = 0; frame < frames; ++frame, played = frame) {
         try {
-            if (recorder)
-                recorder->runDue(elapsed);
-            else if (scenario)
-                scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
+            runStepsDue(recorder ? &*recorder : nullptr, scenario ? &*scenario : nullptr, world,
+                        static_cast<uint64_t>(frame), elapsed);
         } catch (const engine::SceneError& e) {
             err << e.what() << '\n';
             return 3;

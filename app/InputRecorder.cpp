@@ -122,4 +122,12 @@ void InputRecorder::finish() {
                   [&](const Json& input) { return input["frame"].get<uint64_t>() >= frame_; });
 }
 
+void runStepsDue(InputRecorder* recorder, Scenario* scenario, engine::World& world, uint64_t frame,
+                 double elapsed) {
+    if (recorder)
+        recorder->runDue(elapsed);
+    else if (scenario)
+        scenario->runDue(world, frame, elapsed);
+}
+
 } // namespace app

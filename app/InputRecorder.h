@@ -23,6 +23,13 @@ namespace app {
 // steps (runDue); the window hands it each of its inputs (apply, see WindowInput.h), which acts on
 // the world exactly as a replay of it will and keeps a copy. After each frame's tick, endFrame(frame
 // time); when the run ends, finish().
+class InputRecorder;
+
+// The timed steps due at the start of the frame about to be played: the recorder's when a run is
+// recorded (it plays the scenario itself), else the scenario's, else none. Throws engine::SceneError.
+void runStepsDue(InputRecorder* recorder, Scenario* scenario, engine::World& world, uint64_t frame,
+                 double elapsed);
+
 class InputRecorder {
 public:
     // Call after the seed is set and before the scene loads, so the settings are those it starts with.

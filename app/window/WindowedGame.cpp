@@ -250,10 +250,8 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
         SDL_ShowCursor(world.system<engine::InputState>().cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
 
         try {
-            if (recorder)
-                recorder->runDue(elapsed);
-            else if (scenario)
-                scenario->runDue(world, static_cast<uint64_t>(frame), elapsed);
+            runStepsDue(recorder ? &*recorder : nullptr, scenario ? &*scenario : nullptr, world,
+                        static_cast<uint64_t>(frame), elapsed);
         } catch (const engine::SceneError& e) {
             err << e.what() << '\n';
             code = 3;

@@ -77,6 +77,10 @@ std::string stepsOf(const Shot& shot) {
 struct Picture {
     int width = 0, height = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+    explicit Picture(const std::filesystem::path& png) {
+        int channels = 0;
+        pixels.reset(stbi_load(png.string().c_str(), &width, &height, &channels, 3));
+    }
     glm::vec3 at(glm::vec2 p) const {
         const int x = std::clamp(static_cast<int>(p.x), 0, width - 1);
         const int y = std::clamp(static_cast<int>(p.y), 0, height - 1);
@@ -150,9 +154,7 @@ TEST_P(WindowScreenshotTest, EveryShapeShowsTheWidgetsWhereTheLayoutPutsThem) {
         if (noWindowHere(run)) GTEST_SKIP() << "no window here: " << run.err;
         ASSERT_EQ(run.code, 0) << run.err;
 
-        Picture picture;
-        int channels = 0;
-        picture.pixels.reset(stbi_load(png.string().c_str(), &picture.width, &picture.height, &channels, 3));
+        const Picture picture(png);
         ASSERT_TRUE(picture.pixels) << png;
         ASSERT_EQ(picture.width, int(shape.pixels.x));
         ASSERT_EQ(picture.height, int(shape.pixels.y));
@@ -227,9 +229,7 @@ TEST(WindowWorldLabelTest, TheLockOnMarkerShowsWhereTheCameraSeesIt) {
                                         "--size", size, "--data-dir", (dir.path() / "data").string()});
     if (noWindowHere(run)) GTEST_SKIP() << "no window here: " << run.err;
     ASSERT_EQ(run.code, 0) << run.err;
-    Picture picture;
-    int channels = 0;
-    picture.pixels.reset(stbi_load(png.string().c_str(), &picture.width, &picture.height, &channels, 3));
+    const Picture picture(png);
     ASSERT_TRUE(picture.pixels) << png;
 
     World world;
