@@ -15,7 +15,15 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+#include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -27,7 +35,15 @@ constexpr float frameSeconds = 1.f / 60.f;
 constexpr float stepSeconds = 0.02f;
 // Long enough for the level's opening (the hero lands, the first hooks and routines run) to be over.
 constexpr int settleFrames = 240;
-constexpr int levelCount = 4;
+
+// The four levels as the store counts them, with the names their rows print under.
+struct Level {
+    int index;
+    const char* name;
+};
+constexpr Level levels[] = {{0, "tutorial"}, {1, "harbour"}, {2, "control_room"}, {3, "ship"}};
+// The level the scale series fills with more.
+constexpr Level scaledLevel = levels[1];
 
 // Turns its object about the vertical axis every frame, as a windmill or a radar dish does.
 class Spinner : public engine::Behaviour {
@@ -82,23 +98,26 @@ private:
     engine::World world_;
 };
 
-void LevelFrame(benchmark::State& state) {
-    LevelScene scene(static_cast<int>(state.range(0)));
+void LevelFrame(benchmark::State& state, int level) {
+    LevelScene scene(level);
     const uint64_t before = allocationCount();
+    // Under `valgrind --tool=callgrind --instr-atstart=no` only the steady frames are measured.
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state)
         scene.frame();
+    CALLGRIND_STOP_INSTRUMENTATION;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations());
 }
 
-void LevelPhysicsStep(benchmark::State& state) {
-    LevelScene scene(static_cast<int>(state.range(0)));
+void LevelPhysicsStep(benchmark::State& state, int level) {
+    LevelScene scene(level);
     for (auto _ : state)
         scene.physicsStep();
 }
 
 void LevelFrameWith(benchmark::State& state, Extra extra) {
-    LevelScene scene(1, extra, static_cast<int>(state.range(0)));
+    LevelScene scene(scaledLevel.index, extra, static_cast<int>(state.range(0)));
     for (auto _ : state)
         scene.frame();
 }
@@ -113,20 +132,51 @@ void SpinningProps(benchmark::State& state) {
     LevelFrameWith(state, Extra::SpinningProps);
 }
 
-BENCHMARK(LevelFrame)->DenseRange(1, levelCount)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LevelPhysicsStep)->DenseRange(1, levelCount)->Unit(benchmark::kMicrosecond);
+void registerLevelRows() {
+    for (const Level& level : levels) {
+        benchmark::RegisterBenchmark((std::string("LevelFrame/") + level.name).c_str(), LevelFrame,
+                                     level.index)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("LevelPhysicsStep/") + level.name).c_str(),
+                                     LevelPhysicsStep, level.index)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 BENCHMARK(StaticProps)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DynamicBodies)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpinningProps)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// A level frame over and over, outside the timed loops: allocations per steady frame for each level.
-double allocationsPerFrame(int level) {
+// A level frame over and over, outside the timed loops: the allocations of its steady frames and how
+// many of the frames allocated at all (a dialogue opening is one frame that does, a frame that always
+// does shows in every one). With FORMSHIFT_ALLOCATION_SITES=N in the environment the N most frequent
+// call stacks follow.
+struct SteadyAllocations {
+    uint64_t allocations = 0;
+    int framesThatAllocated = 0;
+};
+constexpr int steadyFrames = 600;
+
+SteadyAllocations steadyAllocations(int level, std::ostream& out) {
     LevelScene scene(level);
-    constexpr int frames = 600;
-    const uint64_t before = allocationCount();
-    for (int i = 0; i < frames; ++i)
+    const char* sites = std::getenv("FORMSHIFT_ALLOCATION_SITES");
+    recordAllocationSites(sites != nullptr);
+    SteadyAllocations found;
+    for (int i = 0; i < steadyFrames; ++i) {
+        const uint64_t before = allocationCount();
         scene.frame();
-    return static_cast<double>(allocationCount() - before) / frames;
+        const uint64_t made = allocationCount() - before;
+        found.allocations += made;
+        if (made > 0) ++found.framesThatAllocated;
+    }
+    recordAllocationSites(false);
+    if (sites) printAllocationSites(out, static_cast<size_t>(std::max(1, std::atoi(sites))));
+    return found;
+}
+
+// A level's name followed by spaces to line the table up.
+std::string padded(const std::string& name) {
+    return name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ');
 }
 
 } // namespace
@@ -136,29 +186,36 @@ ENGINE_REGISTER(Spinner)
 int main(int argc, char** argv) {
     // The levels' own log lines would bury the table.
     engine::Log::setConsole(engine::Log::Console::None);
+    registerLevelRows();
     return runWithRatios(argc, argv, 1e6, [](const RatioReporter& ratios, std::ostream& out) {
         out << "\nCPU time per frame (median over repetitions):\n";
         out << " the level's frame against its physics step alone (one step of " << stepSeconds << " s):\n";
-        for (int level = 1; level <= levelCount; ++level) {
-            const std::string n = std::to_string(level);
-            ratios.printRatio(out, "level " + n + "  ", "LevelFrame/" + n, "LevelPhysicsStep/" + n, "us",
+        for (const Level& level : levels) {
+            const std::string name = level.name;
+            ratios.printRatio(out, padded(name), "LevelFrame/" + name, "LevelPhysicsStep/" + name, "us",
                               "physics step");
         }
         out << " headless real-time factor at 60 fps (a frame's 16,667 us of game time over its CPU time):\n";
-        for (int level = 1; level <= levelCount; ++level) {
-            const double frame = ratios.median("LevelFrame/" + std::to_string(level));
+        for (const Level& level : levels) {
+            const double frame = ratios.median(std::string("LevelFrame/") + level.name);
             if (frame > 0.0)
-                out << "  level " << level << "  " << std::fixed << std::setprecision(0) << 1e6 / 60.0 / frame
+                out << "  " << padded(level.name) << std::fixed << std::setprecision(0) << 1e6 / 60.0 / frame
                     << "x real time\n";
             out.unsetf(std::ios::floatfield);
         }
-        out << " level 1 with more in it, against level 1 as it ships:\n";
-        ratios.printRatio(out, "+200 static props     ", "StaticProps/200", "LevelFrame/1", "us", "level");
-        ratios.printRatio(out, "+2,000 static props   ", "StaticProps/2000", "LevelFrame/1", "us", "level");
-        ratios.printRatio(out, "+200 dynamic bodies   ", "DynamicBodies/200", "LevelFrame/1", "us", "level");
-        ratios.printRatio(out, "+200 spinning props   ", "SpinningProps/200", "LevelFrame/1", "us", "level");
-        out << " heap allocations per steady frame (600 frames after the opening):\n";
-        for (int level = 1; level <= levelCount; ++level)
-            out << "  level " << level << "  " << allocationsPerFrame(level) << "\n";
+        const std::string scaled = std::string("LevelFrame/") + scaledLevel.name;
+        out << " the " << scaledLevel.name << " with more in it, against the " << scaledLevel.name
+            << " as it ships:\n";
+        ratios.printRatio(out, "+200 static props     ", "StaticProps/200", scaled, "us", "level");
+        ratios.printRatio(out, "+2,000 static props   ", "StaticProps/2000", scaled, "us", "level");
+        ratios.printRatio(out, "+200 dynamic bodies   ", "DynamicBodies/200", scaled, "us", "level");
+        ratios.printRatio(out, "+200 spinning props   ", "SpinningProps/200", scaled, "us", "level");
+        out << " heap allocations in the " << steadyFrames << " frames after the opening:\n";
+        for (const Level& level : levels) {
+            const SteadyAllocations found = steadyAllocations(level.index, out);
+            out << "  " << padded(level.name) << static_cast<double>(found.allocations) / steadyFrames
+                << " a frame, " << found.allocations << " in all, in " << found.framesThatAllocated
+                << " of the " << steadyFrames << " frames\n";
+        }
     });
 }

@@ -13,19 +13,23 @@ void Behaviour::setEnabled(bool enabled) {
     world().refreshBehaviour(*this);
 }
 
-RoutineId Behaviour::startRoutine(Routine routine, std::string name) {
+RoutineId Behaviour::startRoutine(Routine routine, std::string_view name) {
     // A routine of an inactive object would end at once; it is not started at all.
     if (!gameObject().isLive() || !gameObject().activeInHierarchy()) {
-        Log::warning(classInfo().name + ": routine " + (name.empty() ? std::string("?") : name) +
+        Log::warning(classInfo().name + ": routine " + (name.empty() ? std::string("?") : std::string(name)) +
                      " not started because \"" + gameObject().name() + "\" is inactive");
         return 0;
     }
-    return world().routines().start(*this, std::move(routine), std::move(name));
+    return world().routines().start(*this, std::move(routine), name);
 }
 
-void Behaviour::stopRoutine(RoutineId id) { world().routines().stop(id); }
+void Behaviour::stopRoutine(RoutineId id) {
+    world().routines().stop(id);
+}
 
-void Behaviour::stopAllRoutines() { world().routines().stopAll(*this); }
+void Behaviour::stopAllRoutines() {
+    world().routines().stopAll(*this);
+}
 
 void Behaviour::invoke(const std::string& method, float delay) {
     world().invokes().schedule(*this, method, delay, 0.f, false);
@@ -35,10 +39,16 @@ void Behaviour::invokeRepeating(const std::string& method, float delay, float in
     world().invokes().schedule(*this, method, delay, interval, true);
 }
 
-void Behaviour::cancelInvoke() { world().invokes().cancel(*this); }
+void Behaviour::cancelInvoke() {
+    world().invokes().cancel(*this);
+}
 
-void Behaviour::cancelInvoke(const std::string& method) { world().invokes().cancel(*this, method); }
+void Behaviour::cancelInvoke(const std::string& method) {
+    world().invokes().cancel(*this, method);
+}
 
-bool Behaviour::isInvoking(const std::string& method) const { return world().invokes().isScheduled(*this, method); }
+bool Behaviour::isInvoking(const std::string& method) const {
+    return world().invokes().isScheduled(*this, method);
+}
 
 } // namespace engine

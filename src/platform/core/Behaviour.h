@@ -5,6 +5,7 @@
 #include "platform/core/Routine.h"
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -35,7 +36,7 @@ public:
     virtual void onInvisible() {}
 
     // Timed sequences owned by this behaviour; they end when its object is deactivated or destroyed.
-    RoutineId startRoutine(Routine routine, std::string name = {});
+    RoutineId startRoutine(Routine routine, std::string_view name = {});
     void stopRoutine(RoutineId id);
     void stopAllRoutines();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -31,13 +32,28 @@ private:
 // The process-wide table from ids to live objects.
 class ObjectTable {
 public:
-    static Object* find(ObjectId id);
-    static uint32_t liveCount();
+    // Inline: every handle's get() comes here, many times a frame.
+    static Object* find(ObjectId id) {
+        if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
+    static uint32_t liveCount() { return live_; }
 
 private:
     friend class Object;
     static ObjectId add(Object* object);
     static void remove(ObjectId id);
+
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    // Constant-initialised (no order of static construction to mind). Slot 0 is never handed out,
+    // so index 0 is never valid.
+    inline static std::vector<Slot> slots_;
+    inline static std::vector<uint32_t> freeSlots_;
+    inline static uint32_t live_ = 0;
 };
 
 } // namespace engine

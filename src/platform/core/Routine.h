@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/RoutineFramePool.h"
+
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -22,7 +25,15 @@ public:
         WaitRequest wait;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        // Frames come from the pool: a routine that starts itself again reuses the frame memory.
+        static void* operator new(std::size_t size) { return RoutineFramePool::allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            RoutineFramePool::release(frame, size);
+        }
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -80,8 +91,12 @@ public:
 
 // `co_await waitSeconds(1.2f)`: resumes in the first frame whose scaled time reaches the deadline
 // (never while the time scale is 0); 0 s means the next frame.
-inline WaitForSeconds waitSeconds(float seconds) { return WaitForSeconds(seconds); }
+inline WaitForSeconds waitSeconds(float seconds) {
+    return WaitForSeconds(seconds);
+}
 // `co_await nextFrame()`: resumes in the next frame.
-inline WaitForNextFrame nextFrame() { return WaitForNextFrame(); }
+inline WaitForNextFrame nextFrame() {
+    return WaitForNextFrame();
+}
 
 } // namespace engine

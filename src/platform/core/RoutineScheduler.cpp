@@ -12,12 +12,23 @@ RoutineScheduler::~RoutineScheduler() {
     clear();
 }
 
-uint64_t RoutineScheduler::start(Behaviour& owner, Routine routine, std::string name) {
-    auto entry = std::make_unique<Entry>();
+std::unique_ptr<RoutineScheduler::Entry> RoutineScheduler::takeEntry() {
+    if (spare_.empty()) return std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry = std::move(spare_.back());
+    spare_.pop_back();
+    return entry;
+}
+
+uint64_t RoutineScheduler::start(Behaviour& owner, Routine routine, std::string_view name) {
+    std::unique_ptr<Entry> entry = takeEntry();
     entry->id = nextId_++;
     entry->handle = routine.release();
     entry->owner = Ref<Behaviour>(owner);
-    entry->name = std::move(name);
+    entry->name.assign(name);
+    entry->deadline = 0.0;
+    entry->suspendedInFrame = 0;
+    entry->running = false;
+    entry->ended = false;
     Entry& started = *entry;
     entries_.push_back(std::move(entry));
     ++walking_; // the vector may grow while the routine runs; keep `started` where it is
@@ -41,7 +52,7 @@ void RoutineScheduler::resume(Entry& entry) {
     if (promise.error) {
         const std::exception_ptr error = std::exchange(promise.error, nullptr);
         Behaviour* owner = entry.owner.get();
-        const std::string what = entry.name.empty() ? "routine" : entry.name;
+        const std::string what = entry.name.empty() ? std::string("routine") : entry.name;
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
@@ -128,12 +139,18 @@ size_t RoutineScheduler::size() const {
 }
 
 void RoutineScheduler::compact() {
-    for (auto& entry : entries_)
-        if (entry->ended && !entry->running && entry->handle) {
-            entry->handle.destroy();
-            entry->handle = nullptr;
+    size_t kept = 0;
+    for (auto& entry : entries_) {
+        if (!entry->ended || entry->running) {
+            entries_[kept++] = std::move(entry);
+            continue;
         }
-    std::erase_if(entries_, [](const auto& e) { return e->ended && !e->running; });
+        if (entry->handle) entry->handle.destroy();
+        entry->handle = nullptr;
+        entry->owner = {};
+        spare_.push_back(std::move(entry));
+    }
+    entries_.resize(kept);
 }
 
 } // namespace engine

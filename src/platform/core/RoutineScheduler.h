@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Ref.h"
-#include "platform/core/Routine.h"
 
 namespace engine {
 
@@ -23,8 +23,9 @@ public:
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
-    // Runs the routine at once up to its first wait; returns 0 if it already finished.
-    uint64_t start(Behaviour& owner, Routine routine, std::string name);
+    // Runs the routine at once up to its first wait; returns 0 if it already finished. The name is
+    // copied into the entry's own buffer, which a later routine reuses.
+    uint64_t start(Behaviour& owner, Routine routine, std::string_view name);
     void stop(uint64_t id);
     void stopAll(const Behaviour& owner);
     // Resumes every routine whose wait is over.
@@ -58,9 +59,14 @@ private:
     void end(Entry& entry);
     void compact();
     bool isDue(const Entry& entry) const;
+    std::unique_ptr<Entry> takeEntry();
 
     const Clock& clock_;
+    // Boxed, so that an entry stays where it is while the routine it runs starts others.
     std::vector<std::unique_ptr<Entry>> entries_;
+    // Ended entries kept for the next starts: routines that start themselves again every few steps
+    // then cost no allocation (their frames come from RoutineFramePool).
+    std::vector<std::unique_ptr<Entry>> spare_;
     uint64_t nextId_ = 1;
     int walking_ = 0;
 };

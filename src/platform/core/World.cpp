@@ -81,6 +81,7 @@ void World::wake(GameObject& root) {
 
 GameObject& World::place(std::unique_ptr<GameObject> object, GameObject* parent) {
     GameObject& placed = *object;
+    hierarchyChanged();
     object->parent_ = parent;
     // Its world pose now comes from another chain of parents.
     object->transform().markMoved();
@@ -98,6 +99,7 @@ std::unique_ptr<GameObject> World::detach(GameObject& object) {
     if (it == siblings.end()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
+    hierarchyChanged();
     object.parent_ = nullptr;
     object.transform().markMoved();
     return owned;
@@ -126,19 +128,34 @@ void World::markSurvivesLoads(GameObject& object) {
 
 // --- searches ---
 
-GameObject* World::findWithTag(std::string_view tag) const {
-    GameObject* found = nullptr;
+void World::rebuildTagIndex() const {
+    for (auto& [tag, objects] : objectsByTag_)
+        objects.clear();
     forEachObject([&](GameObject& o) {
-        if (!found && o.tag() == tag && o.activeInHierarchy()) found = &o;
+        auto it = objectsByTag_.find(o.tag());
+        if (it == objectsByTag_.end()) it = objectsByTag_.emplace(o.tag(), std::vector<GameObject*>{}).first;
+        it->second.push_back(&o);
     });
-    return found;
+    tagIndexStale_ = false;
+}
+
+const std::vector<GameObject*>& World::objectsWithTag(std::string_view tag) const {
+    static const std::vector<GameObject*> none;
+    if (tagIndexStale_) rebuildTagIndex();
+    const auto it = objectsByTag_.find(tag);
+    return it == objectsByTag_.end() ? none : it->second;
+}
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    for (GameObject* o : objectsWithTag(tag))
+        if (o->activeInHierarchy()) return o;
+    return nullptr;
 }
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> found;
-    forEachObject([&](GameObject& o) {
-        if (o.tag() == tag && o.activeInHierarchy()) found.push_back(&o);
-    });
+    for (GameObject* o : objectsWithTag(tag))
+        if (o->activeInHierarchy()) found.push_back(o);
     return found;
 }
 
@@ -165,26 +182,37 @@ GameObject* World::find(std::string_view nameOrPath) const {
 // --- lifecycle ---
 
 void World::refreshSubtree(GameObject& root) {
-    // Hooks may change the hierarchy: walk a snapshot of handles and skip what died.
-    std::vector<Ref<GameObject>> objects;
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* object = stack.back();
-        stack.pop_back();
-        objects.emplace_back(object);
+    // Hooks may change the hierarchy: walk a snapshot of handles and skip what died. Hooks may also
+    // switch objects themselves, so each depth of nested refreshes keeps snapshots of its own,
+    // reached by index (a deeper one may move the vector); kept between calls, so switching an
+    // object on or off allocates nothing once the level runs.
+    const size_t depth = refreshDepth_;
+    if (refreshScratch_.size() <= depth) refreshScratch_.emplace_back();
+    struct DepthScope {
+        size_t& depth;
+        explicit DepthScope(size_t& d) : depth(d) { ++depth; }
+        ~DepthScope() { --depth; }
+    } scope(refreshDepth_);
+    refreshScratch_[depth].objects.clear();
+    // No hook runs while the snapshot is taken: one walking stack serves every depth.
+    refreshStack_.clear();
+    refreshStack_.push_back(&root);
+    while (!refreshStack_.empty()) {
+        GameObject* object = refreshStack_.back();
+        refreshStack_.pop_back();
+        refreshScratch_[depth].objects.emplace_back(object);
         for (auto it = object->children_.rbegin(); it != object->children_.rend(); ++it)
-            stack.push_back(it->get());
+            refreshStack_.push_back(it->get());
     }
-    std::vector<Ref<Behaviour>> behaviours;
-    for (const Ref<GameObject>& handle : objects) {
-        GameObject* object = handle.get();
+    for (size_t i = 0; i < refreshScratch_[depth].objects.size(); ++i) {
+        GameObject* object = refreshScratch_[depth].objects[i].get();
         if (!object) continue;
-        behaviours.clear();
+        refreshScratch_[depth].behaviours.clear();
         for (const auto& component : object->components_)
             if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
-                behaviours.emplace_back(behaviour);
-        for (const Ref<Behaviour>& behaviour : behaviours)
-            if (Behaviour* b = behaviour.get()) refreshBehaviour(*b);
+                refreshScratch_[depth].behaviours.emplace_back(behaviour);
+        for (size_t j = 0; j < refreshScratch_[depth].behaviours.size(); ++j)
+            if (Behaviour* b = refreshScratch_[depth].behaviours[j].get()) refreshBehaviour(*b);
     }
 }
 
@@ -289,6 +317,7 @@ void World::destroyNow(Component& component) {
 void World::unloadScene() {
     forEachSystem([](EngineSystem& system) { system.sceneUnloading(); });
     unloading_ = true;
+    hierarchyChanged();
     std::vector<std::unique_ptr<GameObject>> kept;
     for (auto& root : roots_) {
         if (root->survivesLoads_) {

@@ -8,9 +8,11 @@
 #include "platform/core/InvokeScheduler.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Ref.h"
 #include "platform/core/RoutineScheduler.h"
 #include "platform/core/SystemSlot.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,8 +74,13 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
     // --- searches (active objects only, in scene order) ---
+    // Answered from an index of the objects by tag, remade after the scene's objects or their tags
+    // change: a frame that changes nothing searches only the objects of that tag.
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // Every object in the scene with the tag, active or not, in scene order, without copying: valid
+    // until an object is placed, moved, removed or retagged.
+    const std::vector<GameObject*>& objectsWithTag(std::string_view tag) const;
     // By name, or by a slash-separated path from the root when the text holds a slash.
     GameObject* find(std::string_view nameOrPath) const;
     template <class T> T* findObjectOfType() const;
@@ -118,6 +125,10 @@ private:
     void destroyNow(GameObject& object);
     void destroyNow(Component& component);
     void forgetSubtree(GameObject& root);
+    // An object joined, left or moved in the scene, or changed its tag: the tag index is remade at
+    // its next use.
+    void hierarchyChanged() { tagIndexStale_ = true; }
+    void rebuildTagIndex() const;
 
     void runStarts();
     void runPhysicsSteps();
@@ -162,6 +173,20 @@ private:
     HookList visibilityListeners_{VisibilitySlot};
     std::vector<PendingDestroy> pendingDestroys_;
     bool unloading_ = false;
+    // The object walks' stacks, one per depth of nesting, kept so that a walk allocates nothing.
+    mutable std::vector<std::vector<GameObject*>> walkStacks_;
+    mutable size_t walkDepth_ = 0;
+    // refreshSubtree's snapshots, one per depth of nested refreshes, and its walking stack.
+    struct RefreshScratch {
+        std::vector<Ref<GameObject>> objects;
+        std::vector<Ref<Behaviour>> behaviours;
+    };
+    std::vector<RefreshScratch> refreshScratch_;
+    size_t refreshDepth_ = 0;
+    std::vector<GameObject*> refreshStack_;
+    // Objects by tag in scene order (see objectsWithTag); the lists of tags gone empty are kept.
+    mutable std::map<std::string, std::vector<GameObject*>, std::less<>> objectsByTag_;
+    mutable bool tagIndexStale_ = true;
 };
 
 template <class F> void World::guard(const Component& where, const char* hook, F&& call) noexcept {
@@ -211,16 +236,25 @@ template <class F> void World::forEachSystem(F&& phase) {
 }
 
 template <class F> void World::forEachObject(F&& visit) const {
-    std::vector<GameObject*> stack;
+    // Each depth of nested walks (a visit that walks again) keeps its stack between calls; the
+    // stack is reached by index, as a deeper walk may move the vector of stacks.
+    const size_t depth = walkDepth_;
+    if (walkStacks_.size() <= depth) walkStacks_.emplace_back();
+    struct DepthScope {
+        size_t& depth;
+        explicit DepthScope(size_t& d) : depth(d) { ++depth; }
+        ~DepthScope() { --depth; }
+    } scope(walkDepth_);
+    walkStacks_[depth].clear();
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
-        stack.push_back(it->get());
-    while (!stack.empty()) {
-        GameObject* object = stack.back();
-        stack.pop_back();
+        walkStacks_[depth].push_back(it->get());
+    while (!walkStacks_[depth].empty()) {
+        GameObject* object = walkStacks_[depth].back();
+        walkStacks_[depth].pop_back();
         visit(*object);
         const auto& children = object->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(it->get());
+            walkStacks_[depth].push_back(it->get());
     }
 }
 

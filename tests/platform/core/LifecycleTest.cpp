@@ -1,9 +1,9 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "platform/scene/SceneManager.h"
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace testing_support;
@@ -39,8 +39,8 @@ const char* threeObjects = R"({"objects": [
 TEST_F(LifecycleTest, LoadRunsCreateAndEnableInFileOrderThenStartsBeforeTheFirstUpdate) {
     loadSceneText(world, threeObjects, dir);
     // Nothing of the inactive object runs; the disabled behaviour is created but not enabled.
-    EXPECT_THAT(hookLog(), ElementsAre("create:A", "enable:A", "create:B", "enable:B", "create:C", "create:C2",
-                                       "enable:C2"));
+    EXPECT_THAT(hookLog(), ElementsAre("create:A", "enable:A", "create:B", "enable:B", "create:C",
+                                       "create:C2", "enable:C2"));
     hookLog().clear();
     world.tick(1.f / 60.f);
     EXPECT_THAT(hookLog(), ElementsAre("start:A", "start:B", "start:C2", "update:A", "update:B", "update:C2",
@@ -54,17 +54,18 @@ TEST_F(LifecycleTest, ObjectsCreatedOrActivatedMidFrameStartInTheNextFrame) {
     recorder("A").onUpdateAction = [](Recorder& self) {
         self.onUpdateAction = nullptr;
         GameObject& made = self.world().createObject("Made");
-        made.addComponent<Recorder>().label = "Made"; // hooks run inside addComponent, before the label is set
-        self.world().roots()[1]->setActive(true);     // "Off"
+        made.addComponent<Recorder>().label =
+            "Made";                               // hooks run inside addComponent, before the label is set
+        self.world().roots()[1]->setActive(true); // "Off"
     };
     world.tick(1.f / 60.f);
-    EXPECT_THAT(frameHooks(), ElementsAre("update:A", "create:", "enable:", "create:Off", "enable:Off", "update:B",
-                                          "update:C2"));
+    EXPECT_THAT(frameHooks(), ElementsAre("update:A", "create:", "enable:", "create:Off", "enable:Off",
+                                          "update:B", "update:C2"));
     hookLog().clear();
     world.tick(1.f / 60.f);
     // Starts come in the order the behaviours became due; new ones update after the older ones.
-    EXPECT_THAT(frameHooks(), ElementsAre("start:Made", "start:Off", "update:A", "update:B", "update:C2", "update:Made",
-                                          "update:Off"));
+    EXPECT_THAT(frameHooks(), ElementsAre("start:Made", "start:Off", "update:A", "update:B", "update:C2",
+                                          "update:Made", "update:Off"));
 }
 
 TEST_F(LifecycleTest, EnablingADisabledBehaviourRunsEnableThenStartNextFrame) {
@@ -127,7 +128,8 @@ TEST_F(LifecycleTest, DelayedDestructionWaitsScaledTime) {
 }
 
 TEST_F(LifecycleTest, PhysicsStepsFollowScaledTimeAndStopAtScaleZero) {
-    loadSceneText(world, R"({"objects": [{"name": "P", "components": [{"type": "Recorder", "label": "P"}]}]})", dir);
+    loadSceneText(world,
+                  R"({"objects": [{"name": "P", "components": [{"type": "Recorder", "label": "P"}]}]})", dir);
     auto physicsCount = [] { return std::count(hookLog().begin(), hookLog().end(), "physics:P"); };
     runFrames(world, 30, 1.f / 30.f); // 1 s at the default 0.02 s step
     EXPECT_EQ(physicsCount(), 50);
@@ -152,4 +154,44 @@ TEST_F(LifecycleTest, FrameTimeReadsThePhysicsStepInsidePhysicsSteps) {
     EXPECT_FLOAT_EQ(probe.seen, 0.02f);
 }
 
+// Switches another object off (or on) when it is itself switched, so that one switch cascades.
+class Cascade : public Behaviour {
+public:
+    std::string label;
+    Ref<GameObject> next;
+    void onEnable() override { passOn("enable", true); }
+    void onDisable() override { passOn("disable", false); }
+    static void reflect(ClassBuilder<Cascade>&) {}
+
+private:
+    void passOn(const char* hook, bool active) {
+        hookLog().push_back(std::string(hook) + ":" + label);
+        if (next) next->setActive(active);
+    }
+};
+
+TEST_F(LifecycleTest, ASwitchThatCascadesThroughHooksReachesEveryBehaviourInOrder) {
+    // A (a1 -> B, a2), B (b1 -> C, b2), C (c1): switching A runs B's and C's hooks inside a1's.
+    auto cascade = [&](GameObject& parent, const char* label, GameObject* next) {
+        auto& c = world.createObject(label, &parent).addComponent<Cascade>();
+        c.label = label;
+        if (next) c.next = Ref<GameObject>(*next);
+    };
+    GameObject& a = world.createObject("A");
+    GameObject& b = world.createObject("B");
+    GameObject& c = world.createObject("C");
+    cascade(a, "a1", &b);
+    cascade(a, "a2", nullptr);
+    cascade(b, "b1", &c);
+    cascade(b, "b2", nullptr);
+    cascade(c, "c1", nullptr);
+    hookLog().clear();
+    a.setActive(false);
+    EXPECT_THAT(hookLog(), ElementsAre("disable:a1", "disable:b1", "disable:c1", "disable:b2", "disable:a2"));
+    hookLog().clear();
+    a.setActive(true);
+    EXPECT_THAT(hookLog(), ElementsAre("enable:a1", "enable:b1", "enable:c1", "enable:b2", "enable:a2"));
+}
+
 } // namespace
+ENGINE_REGISTER(Cascade)

@@ -1,8 +1,9 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
+#include "platform/core/RoutineFramePool.h"
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace testing_support;
@@ -37,6 +38,13 @@ public:
         gameObject().setActive(false);
         co_await nextFrame();
         events.push_back("never");
+    }
+    // Waits a frame, then starts itself again under the other of two names, `count` times in all.
+    Routine relay(int count) {
+        events.push_back("relay " + std::to_string(count));
+        co_await nextFrame();
+        if (count > 1)
+            startRoutine(relay(count - 1), count % 2 ? "relayWithANameTooLongToStayInline" : "relay");
     }
     Routine throwsMissing() {
         co_await nextFrame();
@@ -131,6 +139,24 @@ TEST_F(RoutineTest, RoutinesStartedByNameThroughTheRegistry) {
     seq.gameObject().sendMessage("twoWaits");
     EXPECT_THAT(seq.events, ::testing::ElementsAre("begin@0.00"));
     EXPECT_EQ(world.routines().size(), 1u);
+}
+
+TEST_F(RoutineTest, ARoutineThatStartsItselfAgainReusesTheMemoryOfTheOneBefore) {
+    seq.startRoutine(seq.relay(40), "relay");
+    runFrames(world, 3); // the first restarts take what a new routine needs; later ones find it spare
+    const size_t spare = RoutineFramePool::spareFrames();
+    ASSERT_GT(spare, 0u) << "an ended routine's frame is kept for the next one";
+    for (int frame = 3; frame < 39; ++frame) {
+        world.tick(1.f / 60.f);
+        ASSERT_EQ(RoutineFramePool::spareFrames(), spare) << "frame " << frame;
+        const auto running = world.routines().running();
+        ASSERT_EQ(running.size(), 1u);
+        EXPECT_EQ(running[0].name, (40 - frame) % 2 ? "relayWithANameTooLongToStayInline" : "relay");
+    }
+    runFrames(world, 3);
+    EXPECT_EQ(world.routines().size(), 0u);
+    ASSERT_EQ(seq.events.size(), 40u);
+    EXPECT_EQ(seq.events.back(), "relay 1");
 }
 
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefusedWithAWarning) {
