@@ -325,11 +325,11 @@ void InterfaceRenderer::text(std::string_view line, glm::vec2 centre, float pixe
     ++drawCalls_;
 }
 
-void InterfaceRenderer::draw(engine::World& world) {
+void InterfaceRenderer::draw(engine::World& world, const std::vector<const engine::Text3D*>& worldLabels) {
     drawCalls_ = 0;
     ui_ = &world.system<engine::UiSystem>();
     begin(ui_->screenSize());
-    drawWorldLabels(world);
+    drawWorldLabels(world, worldLabels);
     world.forEachObject([&](engine::GameObject& object) {
         if (object.getComponentInParent<engine::Canvas>()) drawObject(object);
     });
@@ -338,16 +338,15 @@ void InterfaceRenderer::draw(engine::World& world) {
 
 // A world label keeps its size in the world as it nears or recedes, within what stays readable on a
 // phone and does not swamp the view.
-void InterfaceRenderer::drawWorldLabels(engine::World& world) {
+void InterfaceRenderer::drawWorldLabels(engine::World& world,
+                                        const std::vector<const engine::Text3D*>& labels) {
     const engine::Camera* camera = engine::Camera::main(world);
     if (!camera) return;
     constexpr float smallest = 36.f, largest = 120.f;
     const float tanHalfView = std::tan(glm::radians(camera->fieldOfView) * 0.5f);
-    world.forEachObject([&](engine::GameObject& object) {
-        const auto* label = object.getComponent<engine::Text3D>();
-        if (!label || label->text.empty() || !object.activeInHierarchy()) return;
-        const engine::Vec3 at = camera->worldToScreenPoint(object.transform().position());
-        if (at.z <= std::max(camera->nearClip, 0.001f)) return; // behind the eye
+    for (const engine::Text3D* label : labels) {
+        const engine::Vec3 at = camera->worldToScreenPoint(label->transform().position());
+        if (at.z <= std::max(camera->nearClip, 0.001f)) continue; // behind the eye
         const float pixels = label->characterSize / (at.z * 2.f * tanHalfView) * screen_.y;
         float rgba[4];
         colorOf(label->color, rgba);
@@ -358,7 +357,7 @@ void InterfaceRenderer::drawWorldLabels(engine::World& world) {
         const float shadow[4] = {0.f, 0.f, 0.f, 0.6f * rgba[3]};
         text(label->text, centre + glm::vec2(height * 0.05f), height, shadow);
         text(label->text, centre, height, rgba);
-    });
+    }
 }
 
 void InterfaceRenderer::drawLabel(const engine::Text& label) {

@@ -5,9 +5,11 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class GameObject;
+class Text3D;
 class World;
 } // namespace engine
 
@@ -30,7 +32,8 @@ public:
 
     bool ready() const { return ready_; }
 
-    void draw(engine::World& world);
+    // `worldLabels`: the active text standing in the world, drawn under the interface.
+    void draw(engine::World& world, const std::vector<const engine::Text3D*>& worldLabels);
 
     // Drawing calls in window pixels (origin top-left), for the overlays drawn over the interface.
     void begin(glm::vec2 screen);
@@ -41,7 +44,7 @@ public:
 
 private:
     struct Font;
-    void drawWorldLabels(engine::World& world);
+    void drawWorldLabels(engine::World& world, const std::vector<const engine::Text3D*>& labels);
     void drawObject(engine::GameObject& object);
     void drawImage(engine::GameObject& object, const engine::ScreenRect& r);
     void drawLabel(const engine::Text& label);

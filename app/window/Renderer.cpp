@@ -9,6 +9,7 @@
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Text.h"
 #include "platform/weapon/Weapon.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -135,7 +136,7 @@ void Renderer::draw(engine::World& world, int drawableWidth, int drawableHeight)
     glViewport(0, 0, drawableWidth, drawableHeight);
     drawScene(world, drawableWidth, drawableHeight);
     // Widgets are laid out in window pixels; the viewport maps them onto the back buffer.
-    interface_->draw(world);
+    interface_->draw(world, worldLabels_);
 }
 
 void Renderer::drawScene(engine::World& world, int width, int height) {
@@ -189,6 +190,7 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
 
 void Renderer::gather(engine::World& world, const glm::vec3& eye) {
     batches_.clear();
+    worldLabels_.clear();
     for (const auto& root : world.roots())
         gatherObject(*root, glm::mat4(1.f), eye);
     batches_.finish();
@@ -206,6 +208,10 @@ void Renderer::gatherObject(engine::GameObject& object, const glm::mat4& parent,
         }
         if (auto* weapon = dynamic_cast<engine::Weapon*>(component.get())) {
             gatherTracer(*weapon, eye);
+            continue;
+        }
+        if (auto* label = dynamic_cast<engine::Text3D*>(component.get())) {
+            if (!label->text.empty()) worldLabels_.push_back(label);
             continue;
         }
         auto* renderer = dynamic_cast<engine::MeshRenderer*>(component.get());

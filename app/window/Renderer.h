@@ -12,6 +12,7 @@
 namespace engine {
 class World;
 class GameObject;
+class Text3D;
 class Weapon;
 } // namespace engine
 
@@ -62,6 +63,7 @@ private:
     std::vector<int> uniforms_;
     DrawBatches batches_;
     std::vector<engine::ParticleEffect::Puff> puffs_; // reused each frame
+    std::vector<const engine::Text3D*> worldLabels_;  // the active ones, gathered with the models
     int drawCalls_ = 0;
 };
 
