@@ -18,6 +18,15 @@
 namespace engine {
 namespace {
 
+// Takes `item` out of `list` at once by moving the last entry into its place; `slot` is where each
+// entry keeps its own index in the list.
+template <class T> void swapOut(std::vector<T*>& list, T& item, size_t T::*slot) {
+    T* last = list.back();
+    list[item.*slot] = last;
+    last->*slot = item.*slot;
+    list.pop_back();
+}
+
 struct Pose {
     Vec3 position;
     Quat rotation;
@@ -154,10 +163,7 @@ void PhysicsWorld::removeCollider(Collider& collider, bool deliverExits) {
         std::erase(pending_, &collider);
         collider.pending_ = false;
     }
-    Collider* last = colliders_.back();
-    colliders_[collider.registryIndex_] = last;
-    last->registryIndex_ = collider.registryIndex_;
-    colliders_.pop_back();
+    swapOut(colliders_, collider, &Collider::registryIndex_);
     collider.physics_ = nullptr;
     stopWatching(collider.gameObject());
     contacts_->forgetPairsOf(collider, deliverExits);
@@ -209,10 +215,7 @@ void PhysicsWorld::removeBody(RigidBody& body) {
     }
     body.parts_.clear();
     body.followers_.clear();
-    RigidBody* last = bodies_.back();
-    bodies_[body.registryIndex_] = last;
-    last->registryIndex_ = body.registryIndex_;
-    bodies_.pop_back();
+    swapOut(bodies_, body, &RigidBody::registryIndex_);
     body.physics_ = nullptr;
 }
 
@@ -358,11 +361,7 @@ void PhysicsWorld::enlist(std::vector<Collider*>& list, Collider& c) {
 
 void PhysicsWorld::unlist(Collider& c) {
     if (!c.listed_) return;
-    std::vector<Collider*>& list = *c.listed_;
-    Collider* last = list.back();
-    list[c.listIndex_] = last;
-    last->listIndex_ = c.listIndex_;
-    list.pop_back();
+    swapOut(*c.listed_, c, &Collider::listIndex_);
     c.listed_ = nullptr;
 }
 
