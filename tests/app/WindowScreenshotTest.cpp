@@ -9,11 +9,11 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "support/BinaryRun.h"
+#include "support/CaseName.h"
 #include "support/SceneFixture.h"
 #include "support/ScreenLayout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -251,10 +251,7 @@ TEST(WindowWorldLabelTest, TheLockOnMarkerShowsWhereTheCameraSeesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, WindowScreenshotTest, ::testing::ValuesIn(shots),
                          [](const ::testing::TestParamInfo<Shot>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             return name;
+                             return testing_support::caseName(info.param.name);
                          });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "support/AudioRecorder.h"
+#include "support/CaseName.h"
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +92,7 @@ TEST_P(GameSoundsTest, TheEventPlaysItsSound) {
 
 INSTANTIATE_TEST_SUITE_P(Level, GameSoundsTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Heard>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             return name;
+                             return testing_support::caseName(info.param.name);
                          });
 
 } // namespace

@@ -4,11 +4,11 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "support/CaseName.h"
 #include "support/SceneFixture.h"
 #include "support/ScreenLayout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -115,10 +115,7 @@ TEST_F(OptionsOnScreenTest, TheSoundSettingsShowBesideTheOthers) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, ScreenShapesTest, ::testing::ValuesIn(moments),
                          [](const ::testing::TestParamInfo<Moment>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             return name;
+                             return testing_support::caseName(info.param.name);
                          });
 
 } // namespace
