@@ -58,13 +58,20 @@ uint32_t GridIndexedBroadphase::bucketOf(int x, int z) {
 btBroadphaseProxy* GridIndexedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                                       int shapeType, void* userPtr, int collisionFilterGroup,
                                                       int collisionFilterMask, btDispatcher* dispatcher) {
-    stale();
-    return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
-                                         collisionFilterMask, dispatcher);
+    btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(
+        aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher);
+    add(*static_cast<btDbvtProxy*>(proxy));
+    return proxy;
 }
 
 void GridIndexedBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    stale();
+    if (const auto found = entryOf_.find(proxy); found != entryOf_.end()) {
+        Entry& e = entries_[found->second];
+        e.proxy = nullptr;
+        e.group = 0;
+        entryOf_.erase(found);
+        ++destroyed_;
+    }
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 
@@ -74,47 +81,82 @@ void GridIndexedBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& a
     const btDbvtVolume before = dbvtProxy->leaf->volume;
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
     // A small move inside the leaf's margin leaves the tree's box, and so the grid, as it was.
-    if (!sameVolume(before, dbvtProxy->leaf->volume)) stale();
+    if (!sameVolume(before, dbvtProxy->leaf->volume)) follow(*dbvtProxy);
 }
 
 void GridIndexedBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-    // The pair search moves leaves between the tree's two sets, with new boxes.
-    stale();
+    // The pair search moves the proxies of the next stage to the fixed set, each with a new leaf
+    // that holds its box without the moving margin; nothing else changes a leaf's volume.
+    restaged_.clear();
+    for (btDbvtProxy* p = m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]; p; p = p->links[1])
+        restaged_.push_back(p);
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    for (btDbvtProxy* p : restaged_)
+        follow(*p);
 }
 
 void GridIndexedBroadphase::resetPool(btDispatcher* dispatcher) {
-    stale();
+    stale_ = true;
     btDbvtBroadphase::resetPool(dispatcher);
 }
 
-bool GridIndexedBroadphase::usable() {
-    if (!stale_) return true;
-    if (++staleQueries_ < 2) return false;
-    file();
-    return true;
+void GridIndexedBroadphase::add(btDbvtProxy& proxy) {
+    const auto index = static_cast<uint32_t>(entries_.size());
+    entries_.push_back({proxy.leaf->volume.Mins(), proxy.leaf->volume.Maxs(),
+                        static_cast<uint32_t>(proxy.m_collisionFilterGroup), 0, &proxy, true});
+    filedIn_.push_back(Columns{1, 1, 0, 0}); // holds nothing
+    entryOf_[&proxy] = index;
+    loose_.push_back(index);
+}
+
+void GridIndexedBroadphase::follow(btDbvtProxy& proxy) {
+    const auto found = entryOf_.find(&proxy);
+    if (found == entryOf_.end()) return;
+    const uint32_t index = found->second;
+    Entry& e = entries_[index];
+    e.min = proxy.leaf->volume.Mins();
+    e.max = proxy.leaf->volume.Maxs();
+    if (e.listed) return;
+    // Still filed in every column it stands in: the columns hand out the new box as they are.
+    const Columns now = columnsOf(e.min, e.max);
+    const Columns& filed = filedIn_[index];
+    if (now.x0 >= filed.x0 && now.z0 >= filed.z0 && now.x1 <= filed.x1 && now.z1 <= filed.z1) return;
+    e.listed = true;
+    loose_.push_back(index);
+}
+
+void GridIndexedBroadphase::keepFiled() {
+    // Every query looks at the loose entries and passes over the destroyed ones: past a sixteenth
+    // of the grid, filing it again is the cheaper way.
+    if (stale_ || loose_.size() + destroyed_ > 8 + entries_.size() / 16) file();
 }
 
 void GridIndexedBroadphase::file() {
     stale_ = false;
-    staleQueries_ = 0;
     ++filings_;
-    entries_.clear();
+    // The destroyed entries go; every proxy left keeps its key, so this allocates nothing.
+    size_t kept = 0;
+    for (const Entry& e : entries_) {
+        if (!e.proxy) continue;
+        entryOf_.find(e.proxy)->second = static_cast<uint32_t>(kept);
+        entries_[kept++] = {
+            e.proxy->leaf->volume.Mins(), e.proxy->leaf->volume.Maxs(), e.group, 0, e.proxy, false};
+    }
+    entries_.resize(kept);
+    filedIn_.resize(kept);
+    destroyed_ = 0;
+    loose_.clear();
     large_.clear();
-    for (btDbvtProxy* first : m_stageRoots)
-        for (btDbvtProxy* p = first; p; p = p->links[1])
-            entries_.push_back({p->leaf->volume.Mins(), p->leaf->volume.Maxs(),
-                                static_cast<uint32_t>(p->m_collisionFilterGroup), 0, p});
     // Counted first, then filed bucket after bucket into one array.
     bucketStart_.assign(bucketCount + 1, 0);
     bucketGroups_.assign(bucketCount, 0);
-    std::vector<Columns>& columns = columns_;
-    columns.resize(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
-        columns[i] = columnsOf(entries_[i].min, entries_[i].max);
-        const Columns& c = columns[i];
+        Columns& c = filedIn_[i];
+        c = columnsOf(entries_[i].min, entries_[i].max);
         if (c.count() > largestFiled) {
             large_.push_back(static_cast<uint32_t>(i));
+            entries_[i].listed = true;
+            c = Columns{1, 1, 0, 0};
             continue;
         }
         for (int x = c.x0; x <= c.x1; ++x)
@@ -130,8 +172,7 @@ void GridIndexedBroadphase::file() {
     std::vector<uint32_t>& next = nextFree_;
     next.assign(bucketStart_.begin(), bucketStart_.end() - 1);
     for (size_t i = 0; i < entries_.size(); ++i) {
-        const Columns& c = columns[i];
-        if (c.count() > largestFiled) continue;
+        const Columns& c = filedIn_[i];
         for (int x = c.x0; x <= c.x1; ++x)
             for (int z = c.z0; z <= c.z1; ++z)
                 filed_[next[bucketOf(x, z)]++] = static_cast<uint32_t>(i);
@@ -165,9 +206,17 @@ void GridIndexedBroadphase::forEachIn(const Columns& columns, uint32_t groups, V
         }
 }
 
-template <class Visit> void GridIndexedBroadphase::forEachLarge(Visit&& visit) {
+template <class Visit> void GridIndexedBroadphase::forEachListed(uint32_t groups, Visit&& visit) {
+    const auto each = [&](uint32_t i) {
+        Entry& e = entries_[i];
+        if ((e.group & groups) == 0 || e.seen == query_) return;
+        e.seen = query_;
+        visit(e);
+    };
     for (uint32_t i : large_)
-        visit(entries_[i]);
+        each(i);
+    for (uint32_t i : loose_)
+        each(i);
 }
 
 template <class Piece>
@@ -182,9 +231,7 @@ void GridIndexedBroadphase::walkRay(const Ray& ray, const btVector3& aabbMin, co
         if (btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, entry, 0.f, ray.length))
             candidates_.push_back({entry, e.proxy});
     };
-    forEachLarge([&](const Entry& e) {
-        if ((e.group & groups) != 0) meet(e);
-    });
+    forEachListed(groups, meet);
     const btVector3 span = ray.to - ray.from;
     const float flat = std::sqrt(span.x() * span.x() + span.z() * span.z());
     const int pieces = static_cast<int>(flat / cellSize) + 1;
@@ -212,10 +259,11 @@ void GridIndexedBroadphase::rayTest(const btVector3& rayFrom, const btVector3& r
                                     const btVector3& aabbMax) {
     const bool declined = declined_;
     declined_ = false;
-    if (declined || !((rayTo - rayFrom).length() <= longestGridRay) || !usable()) {
+    if (declined || !((rayTo - rayFrom).length() <= longestGridRay)) {
         btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
         return;
     }
+    keepFiled();
     Ray ray{rayFrom, rayTo, rayCallback.m_rayDirectionInverse, {}, rayCallback.m_lambda_max};
     std::copy(std::begin(rayCallback.m_signs), std::end(rayCallback.m_signs), ray.signs);
     walkRay(ray, aabbMin, aabbMax, ~0u, [&](const std::vector<Candidate>& met, btScalar) {
@@ -228,8 +276,9 @@ void GridIndexedBroadphase::rayTest(const btVector3& rayFrom, const btVector3& r
 bool GridIndexedBroadphase::rayTestNearestFirst(const btVector3& rayFrom, const btVector3& rayTo,
                                                 uint32_t groups, NearestFirst& test) {
     // The caller asks rayTest next, for the same query: it walks the tree without counting again.
-    declined_ = !((rayTo - rayFrom).length() <= longestGridRay) || !usable();
+    declined_ = !((rayTo - rayFrom).length() <= longestGridRay);
     if (declined_) return false;
+    keepFiled();
     // Set up as Bullet sets up a ray for its tree.
     Ray ray{rayFrom, rayTo, {}, {}, 0.f};
     btVector3 direction = rayTo - rayFrom;
@@ -264,17 +313,18 @@ void GridIndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& 
 void GridIndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, uint32_t groups,
                                      btBroadphaseAabbCallback& callback) {
     const Columns columns = columnsOf(aabbMin, aabbMax);
-    if (columns.x1 - columns.x0 >= widestGridBox || columns.z1 - columns.z0 >= widestGridBox || !usable()) {
+    if (columns.x1 - columns.x0 >= widestGridBox || columns.z1 - columns.z0 >= widestGridBox) {
         GroupFilter filter(groups, callback);
         btDbvtBroadphase::aabbTest(aabbMin, aabbMax, filter);
         return;
     }
+    keepFiled();
     nextQuery();
     const auto test = [&](const Entry& e) {
-        if ((e.group & groups) != 0 && overlaps(e.min, e.max, aabbMin, aabbMax)) callback.process(e.proxy);
+        if (overlaps(e.min, e.max, aabbMin, aabbMax)) callback.process(e.proxy);
     };
     forEachIn(columns, groups, test);
-    forEachLarge(test);
+    forEachListed(groups, test);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -14,12 +15,13 @@ namespace engine {
 //
 // The grid holds the very boxes the tree holds (the proxies' leaf volumes) and a query hands its
 // callback the same proxies the tree would, in another order: a query that keeps the closest hit
-// or asks whether anything is there gets the same answer either way. Any change of the proxies
-// (created, destroyed, moved, restaged by the pair search) leaves the grid stale; it is filed
-// again when two queries in a row find it so, and the first of them walks the tree, so that a run
-// of changes each followed by one query (a scene unloading, say) does not file the grid each time.
+// or asks whether anything is there gets the same answer either way. The grid follows the tree as
+// it changes: a box that moves within the columns it is filed in is updated where it stands, and
+// one that leaves them, or a proxy created since the grid was filed, goes on a short list every
+// query looks at. Only when that list and the destroyed proxies' places outgrow a sixteenth of the
+// grid is it filed again, so a frame of moving bodies costs no filing at all.
 // Queries the grid does not suit (rays longer than `longestGridRay`, boxes wider than
-// `widestGridBox` columns) walk the tree too.
+// `widestGridBox` columns) walk the tree.
 class GridIndexedBroadphase : public btDbvtBroadphase {
 public:
     static constexpr float cellSize = 16.f;
@@ -61,13 +63,16 @@ public:
 
     // How often the grid was filed; for tests and measurements.
     uint64_t filings() const { return filings_; }
+    // How many boxes every query looks at besides the columns' (the wide and the moved ones).
+    size_t unfiled() const { return large_.size() + loose_.size(); }
 
 private:
     struct Entry {
         btVector3 min, max; // the proxy's leaf volume
-        uint32_t group;
-        uint32_t seen; // the query that last looked at it
+        uint32_t group;     // 0 once the proxy is destroyed: no query wants it then
+        uint32_t seen;      // the query that last looked at it
         btDbvtProxy* proxy;
+        bool listed; // on large_ or loose_, so every query looks at it
     };
     struct Columns {
         int x0, z0, x1, z1;
@@ -91,32 +96,35 @@ private:
                  Piece&& piece);
     static Columns columnsOf(const btVector3& min, const btVector3& max);
     static uint32_t bucketOf(int x, int z);
-    void stale() {
-        stale_ = true;
-        staleQueries_ = 0;
-    }
-    // Whether this query may use the grid, filing it again where that is due.
-    bool usable();
+    // Brings the proxy's entry to its leaf's volume as it is now.
+    void follow(btDbvtProxy& proxy);
+    void add(btDbvtProxy& proxy);
+    // Files the grid again where that is due, before a query uses it.
+    void keepFiled();
     void file();
     // Calls `visit` with each entry of the groups filed in the columns but those in `skip` (each
     // entry once a query).
     template <class Visit>
     void forEachIn(const Columns& columns, uint32_t groups, Visit&& visit, const Columns* skip = nullptr);
-    template <class Visit> void forEachLarge(Visit&& visit);
+    // Calls `visit` with each entry of the groups on large_ or loose_ not seen yet this query.
+    template <class Visit> void forEachListed(uint32_t groups, Visit&& visit);
     void nextQuery();
 
     static constexpr uint32_t bucketCount = 4096;
     std::vector<Entry> entries_;
+    std::unordered_map<const btBroadphaseProxy*, uint32_t> entryOf_;
     std::vector<uint32_t> large_;        // entries across more than largestFiled columns
+    std::vector<uint32_t> loose_;        // entries outside the columns they are filed in, or not filed
+    std::vector<Columns> filedIn_;       // each entry's columns when filed (none for a listed one)
+    std::vector<btDbvtProxy*> restaged_; // during the pair search: the proxies it moves to the fixed set
     std::vector<uint32_t> bucketStart_;  // bucketCount + 1 offsets into filed_
     std::vector<uint32_t> filed_;        // entry indices, bucket after bucket
     std::vector<uint32_t> bucketGroups_; // the filter groups filed in each bucket, together
-    std::vector<Columns> columns_;       // while filing: each entry's
     std::vector<uint32_t> nextFree_;     // while filing: where each bucket's next entry goes
     std::vector<Candidate> candidates_;  // one ray piece's
-    bool stale_ = true;
+    size_t destroyed_ = 0;               // entries of destroyed proxies still in the arrays
+    bool stale_ = true;                  // to be filed before the next query
     bool declined_ = false; // rayTestNearestFirst said no; the rayTest that follows is the same query
-    int staleQueries_ = 0;
     uint32_t query_ = 0;
     uint64_t filings_ = 0;
 };

@@ -175,41 +175,59 @@ protected:
         });
         return sweep.hasHit() ? sweep.m_closestHitFraction * reach : -1.f;
     }
+    // Random rays of every kind, each against testing every object: how many hit something.
+    int raysAgree(std::mt19937& random, int count) {
+        std::uniform_real_distribution<float> across(-220.f, 220.f), height(-8.f, 35.f), unit(-1.f, 1.f);
+        std::uniform_int_distribution<int> edge(-13, 13), pick(0, 7);
+        // Short and long, flat, upright and along the axes; the longest walk the tree instead.
+        const float reaches[] = {0.5f, 5.f, 20.f, 64.f, 200.f, 700.f, 3000.f};
+        const LayerMask masks[] = {LayerMask::everything(), Physics::defaultRaycastLayers(),
+                                   LayerMask::only(4), LayerMask::only(0) | LayerMask::only(8)};
+        int hits = 0;
+        for (int i = 0; i < count; ++i) {
+            const int shape = pick(random);
+            Vec3 origin{across(random), height(random), across(random)};
+            if (shape == 0) origin.x = edge(random) * cell;
+            Vec3 direction{unit(random), unit(random) * 0.3f, unit(random)};
+            if (shape == 1) direction = {0.f, -1.f, 0.f};
+            if (shape == 2) direction = {1.f, 0.f, 0.f};
+            if (shape == 3) direction = {0.f, 0.f, -1.f};
+            if (glm::length(direction) < 1e-3f) continue;
+            const float reach = reaches[i % std::size(reaches)];
+            const LayerMask mask = masks[(i / 7) % std::size(masks)];
+            SCOPED_TRACE(::testing::Message() << "ray " << i);
+            RaycastHit hit;
+            const bool found = Physics::raycast(origin, direction, hit, reach, mask);
+            const auto [collider, distance] = everyObjectRay(origin, direction, reach, mask);
+            EXPECT_EQ(found, collider != nullptr);
+            if (!found || !collider) continue;
+            ++hits;
+            EXPECT_EQ(hit.collider, collider);
+            EXPECT_EQ(hit.distance, distance);
+        }
+        return hits;
+    }
+
+    int spheresAgree(std::mt19937& random, int count) {
+        std::uniform_real_distribution<float> across(-220.f, 220.f), height(-8.f, 35.f), radius(0.1f, 12.f);
+        int touching = 0;
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(::testing::Message() << "sphere " << i);
+            const Vec3 center{across(random), height(random), across(random)};
+            const float r = radius(random);
+            const bool expected = everyObjectTouches(center, r, LayerMask::everything());
+            touching += expected;
+            EXPECT_EQ(Physics::checkSphere(center, r, LayerMask::everything()), expected);
+        }
+        return touching;
+    }
 };
 
 TEST_F(QueryGridTest, RaysFindWhatTestingEveryObjectFinds) {
     std::mt19937 random(5);
-    std::uniform_real_distribution<float> across(-220.f, 220.f), height(-8.f, 35.f), unit(-1.f, 1.f);
-    std::uniform_int_distribution<int> edge(-13, 13), pick(0, 7);
-    // Short and long, flat, upright and along the axes; the longest walk the tree instead.
-    const float reaches[] = {0.5f, 5.f, 20.f, 64.f, 200.f, 700.f, 3000.f};
-    const LayerMask masks[] = {LayerMask::everything(), Physics::defaultRaycastLayers(), LayerMask::only(4),
-                               LayerMask::only(0) | LayerMask::only(8)};
-    Physics::raycast(Vec3(0.f), {1.f, 0.f, 0.f}); // the first query after a change walks the tree
+    Physics::raycast(Vec3(0.f), {1.f, 0.f, 0.f}); // an endless ray walks the tree
     const uint64_t filings = grid().filings();
-    int hits = 0;
-    for (int i = 0; i < 3000; ++i) {
-        const int shape = pick(random);
-        Vec3 origin{across(random), height(random), across(random)};
-        if (shape == 0) origin.x = edge(random) * cell;
-        Vec3 direction{unit(random), unit(random) * 0.3f, unit(random)};
-        if (shape == 1) direction = {0.f, -1.f, 0.f};
-        if (shape == 2) direction = {1.f, 0.f, 0.f};
-        if (shape == 3) direction = {0.f, 0.f, -1.f};
-        if (glm::length(direction) < 1e-3f) continue;
-        const float reach = reaches[i % std::size(reaches)];
-        const LayerMask mask = masks[(i / 7) % std::size(masks)];
-        SCOPED_TRACE(::testing::Message() << "ray " << i);
-        RaycastHit hit;
-        const bool found = Physics::raycast(origin, direction, hit, reach, mask);
-        const auto [collider, distance] = everyObjectRay(origin, direction, reach, mask);
-        ASSERT_EQ(found, collider != nullptr);
-        if (!found) continue;
-        ++hits;
-        EXPECT_EQ(hit.collider, collider);
-        EXPECT_EQ(hit.distance, distance);
-    }
-    EXPECT_GT(hits, 400);
+    EXPECT_GT(raysAgree(random, 3000), 400);
     EXPECT_EQ(grid().filings(), filings + 1) << "the rays went through the grid, filed once";
 }
 
@@ -245,33 +263,46 @@ TEST_F(QueryGridTest, SphereTestsAndSweepsFindWhatTestingEveryObjectFinds) {
     EXPECT_GT(touching, 300);
 }
 
-// The grid is filed again only once two queries in a row find it out of date: after each physics
-// step, and after a change followed by two queries, but not for changes each followed by one query.
-TEST_F(QueryGridTest, TheGridIsFiledAgainOnlyForARunOfQueries) {
-    const auto queries = [](int count) {
-        for (int i = 0; i < count; ++i)
-            Physics::raycast({0.f, 10.f, 0.f}, {1.f, 0.f, 0.f}, 50.f);
-    };
-    queries(2);
+// The grid follows what changes (objects moved a little or across columns, switched off and on
+// again) and answers as testing every object does throughout; it is filed again only once the
+// changes it keeps aside outgrow it, not for each step or each change.
+TEST_F(QueryGridTest, TheGridFollowsChangesWithoutFilingForEach) {
+    std::mt19937 random(21);
+    raysAgree(random, 10);
     const uint64_t start = grid().filings();
-    queries(20);
-    EXPECT_EQ(grid().filings(), start);
-    steps(1);
-    queries(20);
-    EXPECT_EQ(grid().filings(), start + 1);
-    for (int i = 0; i < 10; ++i) {
-        object("o" + std::to_string(i)).setActive(false);
-        queries(1);
+    steps(5);
+    raysAgree(random, 10);
+    EXPECT_EQ(grid().filings(), start) << "steps that move nothing leave the grid as it was";
+
+    for (int frame = 0; frame < 20; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        for (int i = 0; i < 6; ++i) {
+            Transform& t = object("o" + std::to_string(i)).transform();
+            t.setPosition(t.position() + Vec3(0.3f, 0.f, -0.2f));
+        }
+        Transform& far = object("o" + std::to_string(10 + frame)).transform();
+        far.setPosition(far.position() + Vec3(cell * 1.5f, 0.f, cell));
+        steps(1);
+        raysAgree(random, 40);
+        spheresAgree(random, 20);
     }
-    EXPECT_EQ(grid().filings(), start + 1);
-    queries(1);
-    EXPECT_EQ(grid().filings(), start + 2);
-    // Whatever the grid's state, the answers agree with testing every object.
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::raycast({-200.f, 3.f, 8.f}, {1.f, 0.f, 0.f}, hit));
-    EXPECT_EQ(
-        hit.collider,
-        everyObjectRay({-200.f, 3.f, 8.f}, {1.f, 0.f, 0.f}, 1e5f, Physics::defaultRaycastLayers()).first);
+    for (int i = 40; i < 50; ++i) {
+        object("o" + std::to_string(i)).setActive(false);
+        raysAgree(random, 1);
+    }
+    for (int i = 40; i < 50; ++i)
+        object("o" + std::to_string(i)).setActive(true);
+    raysAgree(random, 100);
+    spheresAgree(random, 50);
+    EXPECT_LE(grid().filings(), start + 1)
+        << "twenty frames of moves and ten switched off and on: filed once at most";
+
+    const uint64_t beforeRemoving = grid().filings();
+    for (int i = 100; i < 200; ++i)
+        object("o" + std::to_string(i)).setActive(false);
+    raysAgree(random, 200);
+    spheresAgree(random, 100);
+    EXPECT_EQ(grid().filings(), beforeRemoving + 1) << "a hundred gone: filed again once";
 }
 
 } // namespace
