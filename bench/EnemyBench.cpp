@@ -8,6 +8,7 @@
 // due, while the world still steps the physics and moves the agents. The ratio is what the game's
 // own code adds on top of the queries it cannot do without.
 
+#include "Callgrind.h"
 #include "RatioReporter.h"
 #include "combat/Health.h"
 #include "enemies/Enemy.h"
@@ -158,8 +159,10 @@ Level& shipWithEnemies() {
 
 void EnemiesFrame(benchmark::State& state) {
     Level& level = shipWithEnemies();
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state)
         level.world->tick(frameSeconds);
+    CALLGRIND_STOP_INSTRUMENTATION;
     state.counters["enemies"] = static_cast<double>(level.brains.size());
 }
 BENCHMARK(EnemiesFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

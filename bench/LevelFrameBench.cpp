@@ -4,6 +4,7 @@
 // steady frames.
 
 #include "AllocationCounter.h"
+#include "Callgrind.h"
 #include "RatioReporter.h"
 #include "level/LevelManager.h"
 #include "platform/core/Log.h"
@@ -17,12 +18,6 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#endif
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
