@@ -16,6 +16,13 @@ namespace {
 
 constexpr int queryNodes = 4096;
 constexpr unsigned short walkableFlag = 1;
+// The crowd starts this small and grows as agents join: Detour walks every place of it each frame,
+// used or not.
+constexpr int firstCrowdCapacity = 32;
+
+Vec3 fromDetour(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 
 std::string sceneLabel(World& world) {
     const std::string& file = world.scenes().activeSceneFile();
@@ -69,6 +76,8 @@ void NavMesh::clear() {
     query_.reset();
     mesh_.reset();
     polygons_ = 0;
+    capacity_ = 0;
+    fullReported_ = false;
     islands_.clear();
 }
 
@@ -91,17 +100,47 @@ bool NavMesh::build() {
     }
     mesh_ = std::move(built.mesh);
     polygons_ = built.polygons;
+    ++builds_;
     query_.reset(dtAllocNavMeshQuery());
-    crowd_.reset(dtAllocCrowd());
-    const float maxAgentRadius = std::max(2.f, 4.f * settings_.agentRadius);
-    if (!query_ || dtStatusFailed(query_->init(mesh_.get(), queryNodes)) || !crowd_ ||
-        !crowd_->init(settings_.maxAgents, maxAgentRadius, mesh_.get())) {
+    if (!query_ || dtStatusFailed(query_->init(mesh_.get(), queryNodes)) ||
+        !makeCrowd(std::min(settings_.maxAgents, firstCrowdCapacity))) {
         Log::error("Navigation: " + sceneLabel(world_) + ": Detour could not set up its queries");
         clear();
         return false;
     }
-    crowd_->getEditableFilter(0)->setIncludeFlags(walkableFlag);
     findIslands();
+    return true;
+}
+
+bool NavMesh::makeCrowd(int capacity) {
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+    const float maxAgentRadius = std::max(2.f, 4.f * settings_.agentRadius);
+    if (!crowd || !crowd->init(capacity, maxAgentRadius, mesh_.get())) return false;
+    crowd->getEditableFilter(0)->setIncludeFlags(walkableFlag);
+    crowd_ = std::move(crowd);
+    capacity_ = capacity;
+    return true;
+}
+
+bool NavMesh::growCrowd() {
+    if (capacity_ >= settings_.maxAgents) return false;
+    // Detour's crowd has a fixed size, so a larger one takes the members over in their order, each
+    // where it stands, going on to its destination.
+    std::vector<std::pair<int, NavMeshAgent*>> members;
+    for (NavMeshAgent* agent : agents_)
+        if (agent->crowdIndex_ >= 0) members.emplace_back(agent->crowdIndex_, agent);
+    std::sort(members.begin(), members.end());
+    std::vector<Vec3> places;
+    for (const auto& [index, agent] : members)
+        places.push_back(fromDetour(crowd_->getAgent(index)->npos));
+    const int capacity = static_cast<int>(std::min<int64_t>(settings_.maxAgents, int64_t{capacity_} * 4));
+    if (!makeCrowd(capacity)) {
+        Log::error("Navigation: " + sceneLabel(world_) + ": Detour could not make a crowd of " +
+                   std::to_string(capacity) + " agents");
+        return false;
+    }
+    for (size_t i = 0; i < members.size(); ++i)
+        members[i].second->rejoin(places[i]);
     return true;
 }
 
@@ -168,11 +207,11 @@ void NavMesh::dismiss(NavMeshAgent& agent) {
 }
 
 int NavMesh::addToCrowd(NavMeshAgent& agent, const Vec3& position) {
-    if (!ensureBuilt()) return -1;
+    if (!ensureBuilt()) return offTheMesh;
     const float across = std::max(agent.radius, 0.5f) * 2.f;
     uint64_t polygon = 0;
     auto point = nearestPoint(position, Vec3(across, std::max(agent.height, 1.f), across), &polygon);
-    if (!point) return -1;
+    if (!point) return offTheMesh;
     dtCrowdAgentParams params{};
     params.radius = agent.radius;
     params.height = agent.height;
@@ -184,11 +223,16 @@ int NavMesh::addToCrowd(NavMeshAgent& agent, const Vec3& position) {
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                          DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     params.obstacleAvoidanceType = 3;
-    const int index = crowd_->addAgent(&point->x, &params);
+    int index = crowd_->addAgent(&point->x, &params);
+    if (index < 0 && growCrowd()) index = crowd_->addAgent(&point->x, &params);
     if (index < 0) {
-        Log::error("Navigation: more than " + std::to_string(settings_.maxAgents) +
-                   " agents at once (\"maxAgents\" in the scene's navigation settings)");
-        return -1;
+        // Those left out try again every frame; one line says so.
+        if (!fullReported_)
+            Log::error("Navigation: more than " + std::to_string(settings_.maxAgents) +
+                       " agents at once (\"maxAgents\" in the scene's navigation settings); \"" +
+                       agent.gameObject().path() + "\" and any more stand");
+        fullReported_ = true;
+        return crowdFull;
     }
     return index;
 }

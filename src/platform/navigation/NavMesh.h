@@ -39,6 +39,10 @@ public:
     // Builds it again from the scene as it is now (after editing static geometry in code).
     bool rebuild();
     bool hasMesh() const { return mesh_ != nullptr; }
+    // Counts the builds, so that what was found on one mesh is not taken for the next.
+    uint64_t builds() const { return builds_; }
+    // How many agents the crowd holds before it must grow (at most the settings' maxAgents).
+    int crowdCapacity() const { return capacity_; }
     int polygonCount() const { return polygons_; }
     const NavMeshSettings& settings() const { return settings_; }
 
@@ -50,7 +54,9 @@ public:
     // --- used by NavMeshAgent ---
     void enlist(NavMeshAgent& agent);
     void dismiss(NavMeshAgent& agent);
-    // Puts the agent into the crowd at the mesh point nearest `position`; -1 when it is off the mesh.
+    // Puts the agent into the crowd at the mesh point nearest `position`: its index, or offTheMesh,
+    // or crowdFull (said once, here).
+    static constexpr int offTheMesh = -1, crowdFull = -2;
     int addToCrowd(NavMeshAgent& agent, const Vec3& position);
     void removeFromCrowd(int index);
     dtCrowd* crowd() const { return crowd_.get(); }
@@ -69,6 +75,9 @@ private:
     };
 
     bool build();
+    bool makeCrowd(int capacity);
+    // A crowd of four times the size (up to maxAgents) takes the agents over; false when full.
+    bool growCrowd();
     void clear();
     void findIslands();
     int islandOf(uint64_t polygon) const;
@@ -81,6 +90,9 @@ private:
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     std::unique_ptr<dtQueryFilter> filter_;
     int polygons_ = 0;
+    int capacity_ = 0;
+    bool fullReported_ = false;
+    uint64_t builds_ = 0;
     std::vector<int> islands_;          // per polygon of the one tile: which connected piece it belongs to
     std::vector<NavMeshAgent*> agents_; // every enabled agent
     std::vector<NavMeshAgent*> moving_; // the agents this frame moves

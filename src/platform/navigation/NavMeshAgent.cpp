@@ -6,6 +6,7 @@
 
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -60,12 +61,23 @@ bool NavMeshAgent::place(bool report) {
         if (hasPath_) setDestination(destination_);
         return true;
     }
-    if (report && !placementReported_) {
+    const bool full = crowdIndex_ == NavMesh::crowdFull;
+    crowdIndex_ = -1;
+    if (report && !full && !placementReported_) {
         placementReported_ = true;
         Log::error("NavMeshAgent on \"" + gameObject().path() + "\": not on the navigation mesh at " +
                    describe(transform().position()) + "; it stands");
     }
     return false;
+}
+
+void NavMeshAgent::rejoin(const Vec3& position) {
+    crowdIndex_ = std::max(enlistedIn_->addToCrowd(*this, position), -1);
+    if (crowdIndex_ < 0) return;
+    applyParameters(true);
+    if (!hasPath_) return;
+    targetPolygon_ = 0; // asked again of the new crowd
+    setDestination(destination_);
 }
 
 void NavMeshAgent::leaveCrowd() {
@@ -110,12 +122,26 @@ void NavMeshAgent::reportUnreachable(const Vec3& target, const char* why) {
                  why + "); it stands");
 }
 
+std::optional<Vec3> NavMeshAgent::meshPointNear(const Vec3& target, uint64_t& polygon) {
+    NavMesh& mesh = *enlistedIn_;
+    const float across = std::max(radius, 0.5f) * 4.f;
+    const Vec3 extents(across, std::max(height, 1.f) * 2.f, across);
+    // A patrol asks for the same point every frame; the mesh does not change under it.
+    if (mesh.ensureBuilt() && nearest_.build == mesh.builds() && nearest_.target == target &&
+        nearest_.extents == extents) {
+        polygon = nearest_.polygon;
+        return nearest_.point;
+    }
+    auto point = mesh.nearestPoint(target, extents, &polygon);
+    if (point) nearest_ = {mesh.builds(), target, extents, *point, polygon};
+    return point;
+}
+
 bool NavMeshAgent::setDestination(const Vec3& target) {
     if (crowdIndex_ < 0 && !place(false)) return false;
     NavMesh& mesh = *enlistedIn_;
-    const float across = std::max(radius, 0.5f) * 4.f;
     uint64_t polygon = 0;
-    auto point = mesh.nearestPoint(target, Vec3(across, std::max(height, 1.f) * 2.f, across), &polygon);
+    auto point = meshPointNear(target, polygon);
     if (!point) {
         reportUnreachable(target, "no navigation mesh near it");
         resetPath();

@@ -3,6 +3,7 @@
 #include "platform/core/Reflect.h"
 
 #include <limits>
+#include <optional>
 
 namespace engine {
 
@@ -54,6 +55,10 @@ private:
     NavMesh& navMesh() const;
     // Joins the crowd where its object stands; `report` writes the off-mesh line on failure.
     bool place(bool report);
+    // Joins a new crowd at `position` (the old one's place), going on to the destination it had.
+    void rejoin(const Vec3& position);
+    // The mesh point nearest the target, remembered for the same target on the same mesh.
+    std::optional<Vec3> meshPointNear(const Vec3& target, uint64_t& polygon);
     void leaveCrowd();
     void applyParameters(bool force);
     // After the crowd moved: follow it, notice arrival and unreachable targets.
@@ -70,6 +75,11 @@ private:
     Vec3 destination_{0.f};
     uint64_t targetPolygon_ = 0;
     Vec3 requestedPoint_{0.f}; // the mesh point last asked of the crowd
+    struct MeshPoint {
+        uint64_t build = 0; // of the mesh; 0 for none
+        Vec3 target{0.f}, extents{0.f}, point{0.f};
+        uint64_t polygon = 0;
+    } nearest_; // the last target's
     // The values last handed to the crowd, to notice field edits.
     float appliedSpeed_ = -1.f, appliedAcceleration_ = -1.f, appliedRadius_ = -1.f, appliedHeight_ = -1.f;
     bool appliedStopped_ = false, appliedAvoidance_ = true;

@@ -205,4 +205,67 @@ TEST_F(NavMeshAgentTest, MeshIsBuiltOncePerSceneLoad) {
     EXPECT_TRUE(NavMesh::samplePosition({-4.f, 0.f, 0.f}, 0.3f));
 }
 
+// The crowd starts small and grows as agents join; the agents already walking go on to where they
+// were going, and beyond the scene's "maxAgents" the ones that do not fit say so and stand.
+struct CrowdCase {
+    int maxAgents;
+    int capacity; // the crowd's once every agent has asked to join
+    int placed;   // agents on the mesh then
+};
+
+void PrintTo(const CrowdCase& c, std::ostream* out) {
+    *out << "maxAgents " << c.maxAgents;
+}
+
+class NavMeshCrowdTest : public NavMeshAgentTest, public ::testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(NavMeshCrowdTest, GrowsAsAgentsJoinAndTheWalkingGoOn) {
+    constexpr int walking = 20, joining = 80;
+    std::string scene = R"({"settings": {"navigation": {"agentRadius": 0.4, "maxAgents": )" +
+                        std::to_string(GetParam().maxAgents) + R"(}}, "objects": [
+      {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]})";
+    for (int i = 0; i < walking + joining; ++i) {
+        const int x = -27 + 3 * (i % 19), z = -27 + 5 * (i / 19);
+        scene += ",\n {\"name\": \"a" + std::to_string(i) +
+                 "\", \"active\": " + (i < walking ? "true" : "false") + ", \"position\": [" +
+                 std::to_string(x) + ", 0, " + std::to_string(z) +
+                 R"(], "components": [{"type": "NavMeshAgent", "speed": 3, "acceleration": 20}]})";
+    }
+    load(scene + "]}");
+    NavMesh& mesh = world.system<NavMesh>();
+    EXPECT_EQ(mesh.crowdCapacity(), std::min(GetParam().maxAgents, 32));
+    const auto at = [&](int i) -> NavMeshAgent& { return agent(("a" + std::to_string(i)).c_str()); };
+    for (int i = 0; i < walking; ++i)
+        ASSERT_TRUE(at(i).setDestination(at(i).transform().position() + Vec3(0.f, 0.f, 2.f)));
+    run(0.3f);
+
+    for (int i = walking; i < walking + joining; ++i)
+        objectAt(world, ("a" + std::to_string(i)).c_str()).setActive(true);
+    run(3.f);
+    EXPECT_EQ(mesh.crowdCapacity(), GetParam().capacity);
+    int placed = 0;
+    for (int i = 0; i < walking + joining; ++i)
+        placed += at(i).isOnNavMesh();
+    EXPECT_EQ(placed, GetParam().placed);
+    for (int i = 0; i < walking; ++i) {
+        const Vec3 start(-27 + 3 * (i % 19), 0.f, -27 + 5 * (i / 19));
+        EXPECT_LT(glm::distance(at(i).transform().position(), start + Vec3(0.f, 0.f, 2.f)), 0.5f)
+            << "agent " << i;
+    }
+    // One line for a full crowd, however many agents go on asking to join.
+    const bool full = GetParam().placed < walking + joining;
+    ASSERT_EQ(log.errors().size(), full ? 1u : 0u);
+    if (full) {
+        EXPECT_NE(log.errors()[0].find("more than " + std::to_string(GetParam().maxAgents) + " agents"),
+                  std::string::npos)
+            << log.errors()[0];
+        EXPECT_NE(log.errors()[0].find("\"a40\""), std::string::npos) << log.errors()[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Capacity, NavMeshCrowdTest,
+                         ::testing::Values(CrowdCase{1024, 128, 100}, CrowdCase{100, 100, 100},
+                                           CrowdCase{40, 40, 40}),
+                         [](const auto& info) { return "maxAgents" + std::to_string(info.param.maxAgents); });
+
 } // namespace
