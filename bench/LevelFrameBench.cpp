@@ -129,8 +129,8 @@ void SpinningProps(benchmark::State& state) {
 
 void registerLevelRows() {
     for (const Level& level : levels) {
-        benchmark::RegisterBenchmark((std::string("LevelFrame/") + level.name).c_str(), LevelFrame,
-                                     level.index)
+        countable(benchmark::RegisterBenchmark((std::string("LevelFrame/") + level.name).c_str(), LevelFrame,
+                                               level.index))
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("LevelPhysicsStep/") + level.name).c_str(),
                                      LevelPhysicsStep, level.index)
