@@ -165,8 +165,8 @@ void EnemiesFrame(benchmark::State& state) {
     CALLGRIND_STOP_INSTRUMENTATION;
     state.counters["enemies"] = static_cast<double>(level.brains.size());
 }
-const auto* enemiesFrame = countable(benchmark::RegisterBenchmark("EnemiesFrame", EnemiesFrame))
-                               -> Unit(benchmark::kMillisecond) -> MinTime(2.0);
+const auto* enemiesFrame =
+    countable(benchmark::RegisterBenchmark("EnemiesFrame", EnemiesFrame)->Unit(benchmark::kMillisecond), 2.0);
 
 // The queries the enemies' behaviours make in one frame, by what each is doing now.
 void issueTheEnemiesQueries(Level& level) {

@@ -126,9 +126,12 @@ void GridIndexedBroadphase::follow(btDbvtProxy& proxy) {
 }
 
 void GridIndexedBroadphase::keepFiled() {
-    // Every query looks at the loose entries and passes over the destroyed ones: past a sixteenth
-    // of the grid, filing it again is the cheaper way.
-    if (stale_ || loose_.size() + destroyed_ > 8 + entries_.size() / 16) file();
+    // Every query looks at each loose entry, and filing costs about as much as eight such looks
+    // per entry: once the queries since the last filing have spent that on the loose ones (a crowd
+    // of moving bodies asked many rays a frame), or a sixteenth of the grid is destroyed, filing
+    // again is the cheaper way.
+    looseLooks_ += loose_.size();
+    if (stale_ || looseLooks_ > 8 * entries_.size() + 512 || destroyed_ > 8 + entries_.size() / 16) file();
 }
 
 void GridIndexedBroadphase::file() {
@@ -145,6 +148,7 @@ void GridIndexedBroadphase::file() {
     entries_.resize(kept);
     filedIn_.resize(kept);
     destroyed_ = 0;
+    looseLooks_ = 0;
     loose_.clear();
     large_.clear();
     // Counted first, then filed bucket after bucket into one array.

@@ -18,8 +18,9 @@ namespace engine {
 // or asks whether anything is there gets the same answer either way. The grid follows the tree as
 // it changes: a box that moves within the columns it is filed in is updated where it stands, and
 // one that leaves them, or a proxy created since the grid was filed, goes on a short list every
-// query looks at. Only when that list and the destroyed proxies' places outgrow a sixteenth of the
-// grid is it filed again, so a frame of moving bodies costs no filing at all.
+// query looks at. The grid is filed again only once the queries have spent more on that list than
+// a filing costs, or a sixteenth of it is destroyed: a level frame of a few moving bodies costs
+// no filing at all.
 // Queries the grid does not suit (rays longer than `longestGridRay`, boxes wider than
 // `widestGridBox` columns) walk the tree.
 class GridIndexedBroadphase : public btDbvtBroadphase {
@@ -123,6 +124,7 @@ private:
     std::vector<uint32_t> nextFree_;     // while filing: where each bucket's next entry goes
     std::vector<Candidate> candidates_;  // one ray piece's
     size_t destroyed_ = 0;               // entries of destroyed proxies still in the arrays
+    size_t looseLooks_ = 0;              // loose entries the queries looked at since the filing
     bool stale_ = true;                  // to be filed before the next query
     bool declined_ = false; // rayTestNearestFirst said no; the rayTest that follows is the same query
     uint32_t query_ = 0;

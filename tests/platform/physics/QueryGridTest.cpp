@@ -265,7 +265,7 @@ TEST_F(QueryGridTest, SphereTestsAndSweepsFindWhatTestingEveryObjectFinds) {
 
 // The grid follows what changes (objects moved a little or across columns, switched off and on
 // again) and answers as testing every object does throughout; it is filed again only once the
-// changes it keeps aside outgrow it, not for each step or each change.
+// queries' work on the changes it keeps aside outgrows a filing, not for each step or each change.
 TEST_F(QueryGridTest, TheGridFollowsChangesWithoutFilingForEach) {
     std::mt19937 random(21);
     raysAgree(random, 10);
@@ -294,8 +294,8 @@ TEST_F(QueryGridTest, TheGridFollowsChangesWithoutFilingForEach) {
         object("o" + std::to_string(i)).setActive(true);
     raysAgree(random, 100);
     spheresAgree(random, 50);
-    EXPECT_LE(grid().filings(), start + 1)
-        << "twenty frames of moves and ten switched off and on: filed once at most";
+    EXPECT_LE(grid().filings(), start + 5) << "sixty queries a step for twenty steps of moves: filed again "
+                                              "only as the queries' looks at the moved ones add up";
 
     const uint64_t beforeRemoving = grid().filings();
     for (int i = 100; i < 200; ++i)
