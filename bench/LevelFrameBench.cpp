@@ -113,8 +113,10 @@ void LevelPhysicsStep(benchmark::State& state, int level) {
 
 void LevelFrameWith(benchmark::State& state, Extra extra) {
     LevelScene scene(scaledLevel.index, extra, static_cast<int>(state.range(0)));
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state)
         scene.frame();
+    CALLGRIND_STOP_INSTRUMENTATION;
 }
 
 void StaticProps(benchmark::State& state) {
