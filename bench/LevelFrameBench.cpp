@@ -107,8 +107,10 @@ void LevelFrame(benchmark::State& state, int level) {
 
 void LevelPhysicsStep(benchmark::State& state, int level) {
     LevelScene scene(level);
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state)
         scene.physicsStep();
+    CALLGRIND_STOP_INSTRUMENTATION;
 }
 
 void LevelFrameWith(benchmark::State& state, Extra extra) {
@@ -134,8 +136,8 @@ void registerLevelRows() {
         countable(benchmark::RegisterBenchmark((std::string("LevelFrame/") + level.name).c_str(), LevelFrame,
                                                level.index))
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("LevelPhysicsStep/") + level.name).c_str(),
-                                     LevelPhysicsStep, level.index)
+        countable(benchmark::RegisterBenchmark((std::string("LevelPhysicsStep/") + level.name).c_str(),
+                                               LevelPhysicsStep, level.index))
             ->Unit(benchmark::kMicrosecond);
     }
 }
