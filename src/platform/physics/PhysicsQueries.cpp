@@ -4,6 +4,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/ColliderLookup.h"
 #include "platform/physics/GridIndexedBroadphase.h"
+#include "platform/physics/RayNarrowPhase.h"
 
 #include <algorithm>
 #include <btBulletCollisionCommon.h>
@@ -39,9 +40,33 @@ struct NearestRay : GridIndexedBroadphase::NearestFirst {
     btScalar test(btBroadphaseProxy* proxy) override {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (callback.m_closestHitFraction > 0.f && callback.needsCollision(object->getBroadphaseHandle()))
-            btCollisionWorld::rayTestSingle(start, end, object, object->getCollisionShape(),
-                                            object->getWorldTransform(), callback);
+            RayNarrowPhase::test(start, end, *object, callback);
         return callback.m_closestHitFraction;
+    }
+    btTransform start, end;
+    RayCallback& callback;
+};
+
+// The ray over the broadphase's tree, where the grid declines it: set up as btCollisionWorld::rayTest
+// sets up its own, with our narrow phase for each candidate.
+struct TreeRay : btBroadphaseRayCallback {
+    TreeRay(const btVector3& from, const btVector3& to, RayCallback& result)
+        : start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to), callback(result) {
+        btVector3 direction = to - from;
+        direction.normalize();
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] =
+                direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0 ? 1 : 0;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (callback.m_closestHitFraction == btScalar(0)) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (callback.needsCollision(object->getBroadphaseHandle()))
+            RayNarrowPhase::test(start, end, *object, callback);
+        return true;
     }
     btTransform start, end;
     RayCallback& callback;
@@ -144,7 +169,10 @@ bool PhysicsQueries::raycast(const Vec3& origin, const Vec3& direction, float ma
     const btVector3 to = toBullet(origin + unit * reach);
     RayCallback callback(from, to, mask.bits);
     NearestRay nearest(from, to, callback);
-    if (!grid_.rayTestNearestFirst(from, to, mask.bits, nearest)) world_.rayTest(from, to, callback);
+    if (!grid_.rayTestNearestFirst(from, to, mask.bits, nearest)) {
+        TreeRay tree(from, to, callback);
+        grid_.rayTest(from, to, tree, btVector3(0, 0, 0), btVector3(0, 0, 0));
+    }
     if (!callback.hasHit()) return false;
     return fillHit(callback.m_collisionObject, callback.childIndex, callback.m_hitPointWorld,
                    callback.m_hitNormalWorld, callback.m_closestHitFraction * reach, hit);
