@@ -6,6 +6,7 @@
 #include "platform/physics/ColliderLookup.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/CollisionRole.h"
+#include "platform/physics/PrimitiveOverlapTest.h"
 #include "platform/physics/RigidBody.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -40,6 +41,13 @@ template <class F> void forEachLeaf(const btCollisionObject& object, F&& visit) 
 // against their margins. GJK gives up only when the cores touch, which counts as overlapping too.
 bool convexOverlap(const btConvexShape& a, const btTransform& at, const btConvexShape& b,
                    const btTransform& bt) {
+    // A sphere against a sphere, a box or a capsule is the same test in closed form.
+    if (a.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        if (const auto overlap = PrimitiveOverlapTest::sphereOverlaps(at.getOrigin(), a.getMargin(), b, bt))
+            return *overlap;
+    if (b.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        if (const auto overlap = PrimitiveOverlapTest::sphereOverlaps(bt.getOrigin(), b.getMargin(), a, at))
+            return *overlap;
     btGjkEpaSolver2::sResults result;
     if (!btGjkEpaSolver2::Distance(&a, at, &b, bt, bt.getOrigin() - at.getOrigin(), result)) return true;
     return result.distance <= a.getMargin() + b.getMargin();

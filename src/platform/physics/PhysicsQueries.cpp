@@ -4,10 +4,13 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/ColliderLookup.h"
 #include "platform/physics/GridIndexedBroadphase.h"
+#include "platform/physics/PrimitiveOverlapTest.h"
+#include "platform/physics/RayNarrowPhase.h"
 
 #include <algorithm>
 #include <btBulletCollisionCommon.h>
 #include <cmath>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -39,9 +42,33 @@ struct NearestRay : GridIndexedBroadphase::NearestFirst {
     btScalar test(btBroadphaseProxy* proxy) override {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (callback.m_closestHitFraction > 0.f && callback.needsCollision(object->getBroadphaseHandle()))
-            btCollisionWorld::rayTestSingle(start, end, object, object->getCollisionShape(),
-                                            object->getWorldTransform(), callback);
+            RayNarrowPhase::test(start, end, *object, callback);
         return callback.m_closestHitFraction;
+    }
+    btTransform start, end;
+    RayCallback& callback;
+};
+
+// The ray over the broadphase's tree, where the grid declines it: set up as btCollisionWorld::rayTest
+// sets up its own, with our narrow phase for each candidate.
+struct TreeRay : btBroadphaseRayCallback {
+    TreeRay(const btVector3& from, const btVector3& to, RayCallback& result)
+        : start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to), callback(result) {
+        btVector3 direction = to - from;
+        direction.normalize();
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] =
+                direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0 ? 1 : 0;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (callback.m_closestHitFraction == btScalar(0)) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (callback.needsCollision(object->getBroadphaseHandle()))
+            RayNarrowPhase::test(start, end, *object, callback);
+        return true;
     }
     btTransform start, end;
     RayCallback& callback;
@@ -80,20 +107,49 @@ struct AnyOverlapCallback : btCollisionWorld::ContactResultCallback {
     bool found = false;
 };
 
+// Whether a sphere overlaps one of our colliders in `object`, in closed form; none when the object
+// holds a shape other than a sphere, a box or a capsule, which Bullet's contact test answers.
+std::optional<bool> sphereOverlapsColliderOf(const btVector3& center, btScalar radius,
+                                             const btCollisionObject& object) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (!shape->isCompound()) {
+        const auto overlap =
+            PrimitiveOverlapTest::sphereOverlaps(center, radius, *shape, object.getWorldTransform());
+        if (!overlap) return std::nullopt;
+        return *overlap && colliderOf(&object, -1);
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    bool found = false;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const auto overlap =
+            PrimitiveOverlapTest::sphereOverlaps(center, radius, *compound->getChildShape(i),
+                                                 object.getWorldTransform() * compound->getChildTransform(i));
+        if (!overlap) return std::nullopt;
+        found = found || (*overlap && colliderOf(&object, i));
+    }
+    return found;
+}
+
 // Hands the probe and each candidate of the wanted layers to the narrow phase, as Bullet's contact
 // test does, until the answer is known.
 struct AnyOverlapTester : btBroadphaseAabbCallback {
-    AnyOverlapTester(btCollisionWorld& in, btCollisionObject& self, AnyOverlapCallback& result)
-        : world(in), probe(self), any(result) {}
+    AnyOverlapTester(btCollisionWorld& in, btCollisionObject& self, btScalar radius,
+                     AnyOverlapCallback& result)
+        : world(in), probe(self), probeRadius(radius), any(result) {}
     bool process(const btBroadphaseProxy* proxy) override {
         if (any.found) return false;
         auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (other != &probe && any.needsCollision(other->getBroadphaseHandle()))
+        if (other == &probe || !any.needsCollision(other->getBroadphaseHandle())) return true;
+        if (const auto overlap =
+                sphereOverlapsColliderOf(probe.getWorldTransform().getOrigin(), probeRadius, *other))
+            any.found = *overlap;
+        else
             world.contactPairTest(&probe, other, any);
         return true;
     }
     btCollisionWorld& world;
     btCollisionObject& probe;
+    btScalar probeRadius;
     AnyOverlapCallback& any;
 };
 
@@ -144,7 +200,10 @@ bool PhysicsQueries::raycast(const Vec3& origin, const Vec3& direction, float ma
     const btVector3 to = toBullet(origin + unit * reach);
     RayCallback callback(from, to, mask.bits);
     NearestRay nearest(from, to, callback);
-    if (!grid_.rayTestNearestFirst(from, to, mask.bits, nearest)) world_.rayTest(from, to, callback);
+    if (!grid_.rayTestNearestFirst(from, to, mask.bits, nearest)) {
+        TreeRay tree(from, to, callback);
+        grid_.rayTest(from, to, tree, btVector3(0, 0, 0), btVector3(0, 0, 0));
+    }
     if (!callback.hasHit()) return false;
     return fillHit(callback.m_collisionObject, callback.childIndex, callback.m_hitPointWorld,
                    callback.m_hitNormalWorld, callback.m_closestHitFraction * reach, hit);
@@ -188,7 +247,7 @@ bool PhysicsQueries::checkSphere(const Vec3& center, float radius, LayerMask mas
     // crowd of other enemies, none of which could answer it.
     btVector3 min, max;
     sphere.getAabb(probe.getWorldTransform(), min, max);
-    AnyOverlapTester tester(world_, probe, any);
+    AnyOverlapTester tester(world_, probe, sphere.getRadius(), any);
     grid_.aabbTest(min, max, mask.bits, tester);
     return any.found;
 }

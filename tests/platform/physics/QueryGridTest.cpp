@@ -5,6 +5,7 @@
 #include "PhysicsFixture.h"
 #include "platform/physics/ColliderLookup.h"
 #include "platform/physics/GridIndexedBroadphase.h"
+#include "platform/physics/RayNarrowPhase.h"
 
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
@@ -132,7 +133,8 @@ protected:
         return btRayAabb2(from, inverse, signs, bounds, entry, 0.f, direction.dot(to - from));
     }
 
-    // What the ray meets first, by testing every object: the collider and how far, or none.
+    // What the ray meets first, by testing every object with the queries' own narrow phase (its
+    // agreement with Bullet's is RayNarrowPhaseTest's): the collider and how far, or none.
     std::pair<Collider*, float> everyObjectRay(const Vec3& origin, const Vec3& direction, float reach,
                                                LayerMask mask) {
         const auto [from, to] = segment(origin, direction, reach);
@@ -140,8 +142,7 @@ protected:
         EveryObjectRay ray(from, to);
         forEachObject(mask, [&](btCollisionObject& o) {
             if (boxMeetsRay(o, from, to, btVector3(0, 0, 0), btVector3(0, 0, 0)))
-                btCollisionWorld::rayTestSingle(start, end, &o, o.getCollisionShape(), o.getWorldTransform(),
-                                                ray);
+                RayNarrowPhase::test(start, end, o, ray);
         });
         if (!ray.hasHit()) return {nullptr, 0.f};
         return {colliderOf(ray.m_collisionObject, ray.childIndex), ray.m_closestHitFraction * reach};
