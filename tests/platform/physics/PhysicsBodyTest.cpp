@@ -335,6 +335,34 @@ TEST_F(PhysicsBodyTest, AMeshColliderHoldsUpABody) {
     EXPECT_TRUE(log.errors().empty());
 }
 
+// A body of several parts with a mesh among its children (a mesh stands on its own rather than join
+// the body's shape): a ray names the collider it hit, whichever of the mesh's triangles it met.
+TEST_F(PhysicsBodyTest, ARayNamesTheMeshPartOfABodyItHits) {
+    load(R"({"objects": [
+      {"name": "Cart", "position": [0, 1, 0], "components": [{"type": "RigidBody", "isKinematic": true},
+        {"type": "BoxCollider", "size": [1, 1, 1]}],
+       "children": [
+        {"name": "Deck", "position": [5, 0, 0], "components": [{"type": "MeshCollider",
+          "vertices": [[-2, 0, -2], [2, 0, -2], [2, 0, 2], [-2, 0, 2], [-2, 0, 4], [2, 0, 4]],
+          "triangles": [0, 2, 1, 0, 3, 2, 3, 5, 2, 3, 4, 5]}]},
+        {"name": "Post", "position": [-4, 0, 0], "components": [{"type": "SphereCollider", "radius": 0.5}]}]}
+    ]})");
+    steps(2);
+    struct Case {
+        Vec3 from;
+        const char* part;
+    };
+    // Over the deck's triangles 0 to 3, the box and the post.
+    const Case cases[] = {{{6.f, 5.f, -1.f}, "Deck"},  {{4.f, 5.f, 1.f}, "Deck"}, {{5.5f, 5.f, 3.f}, "Deck"},
+                          {{4.5f, 5.f, 3.5f}, "Deck"}, {{0.f, 5.f, 0.f}, "Cart"}, {{-4.f, 5.f, 0.f}, "Post"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(c.from, {0.f, -1.f, 0.f}, hit, 10.f));
+        EXPECT_EQ(hit.gameObject, &object(c.part));
+    }
+}
+
 TEST_F(PhysicsBodyTest, ABadMeshIsReportedAndLeftOut) {
     load(R"({"objects": [
       {"name": "Broken", "components": [{"type": "MeshCollider", "vertices": [[0, 0, 0]], "triangles": [0, 1, 2]}]}
