@@ -54,4 +54,16 @@ void SteppedDynamicsWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+void SteppedDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    // Bullet damps every dynamic body and predicts where it goes, asleep or not. A sleeping body was
+    // brought to rest as it fell asleep, so damping leaves it as it is, and a body woken during a
+    // step is integrated from its own pose, as the prediction is made again at the next step.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 } // namespace engine

@@ -5,10 +5,10 @@
 
 namespace engine {
 
-// Bullet's discrete world with two of its per-step walks over every collision object narrowed to
-// what can move: a static solid (static and asleep, which Bullet never wakes) keeps its bounds and
-// has no kinematic state, so still scenery costs those walks nothing. The order of the walks is
-// Bullet's own.
+// Bullet's discrete world with three of its per-step walks narrowed to what can move: a static solid
+// (static and asleep, which Bullet never wakes) keeps its bounds and has no kinematic state, so
+// still scenery costs those walks nothing, and a sleeping body is not damped and predicted each
+// step. The order of the walks is Bullet's own.
 class SteppedDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -20,6 +20,7 @@ public:
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
 
 private:
     static bool canMove(const btCollisionObject& object);
