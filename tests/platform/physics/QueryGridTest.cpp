@@ -2,6 +2,7 @@
 // every object of the Bullet world in turn, over a scene of scattered colliders of every shape and
 // size: big floors, walls across many columns, bodies, triggers, objects on column edges.
 
+#include "BulletReference.h"
 #include "PhysicsFixture.h"
 #include "platform/physics/ColliderLookup.h"
 #include "platform/physics/GridIndexedBroadphase.h"
@@ -20,31 +21,12 @@ namespace {
 
 constexpr float cell = GridIndexedBroadphase::cellSize;
 
-// Closest hit over every object of the world, no broadphase.
-struct EveryObjectRay : btCollisionWorld::ClosestRayResultCallback {
-    using ClosestRayResultCallback::ClosestRayResultCallback;
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-    int childIndex = -1;
-};
-
 struct EveryObjectSweep : btCollisionWorld::ClosestConvexResultCallback {
     using ClosestConvexResultCallback::ClosestConvexResultCallback;
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         if (result.m_hitFraction <= 0.f) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
     }
-};
-
-struct Touching : btCollisionWorld::ContactResultCallback {
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        if (point.getDistance() <= 0.f) touching = true;
-        return 0;
-    }
-    bool touching = false;
 };
 
 class QueryGridTest : public PhysicsTest {
@@ -139,13 +121,13 @@ protected:
                                                LayerMask mask) {
         const auto [from, to] = segment(origin, direction, reach);
         const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
-        EveryObjectRay ray(from, to);
+        ClosestRayWithChild ray(from, to); // the closest hit over every object, no broadphase
         forEachObject(mask, [&](btCollisionObject& o) {
             if (boxMeetsRay(o, from, to, btVector3(0, 0, 0), btVector3(0, 0, 0)))
                 RayNarrowPhase::test(start, end, o, ray);
         });
         if (!ray.hasHit()) return {nullptr, 0.f};
-        return {colliderOf(ray.m_collisionObject, ray.childIndex), ray.m_closestHitFraction * reach};
+        return {colliderOf(ray.m_collisionObject, ray.child), ray.m_closestHitFraction * reach};
     }
 
     bool everyObjectTouches(const Vec3& center, float radius, LayerMask mask) {

@@ -8,6 +8,7 @@
 
 #include "platform/physics/RayNarrowPhase.h"
 
+#include "BulletReference.h"
 #include "platform/physics/PrimitiveRayTest.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace engine;
+using namespace physics_testing;
 
 namespace {
 
@@ -31,22 +33,13 @@ struct Answer {
     int child = -1;
 };
 
-struct ClosestWithChild : btCollisionWorld::ClosestRayResultCallback {
-    using ClosestRayResultCallback::ClosestRayResultCallback;
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-    int child = -1;
-};
-
-Answer answerOf(const ClosestWithChild& ray) {
+Answer answerOf(const ClosestRayWithChild& ray) {
     if (!ray.hasHit()) return {};
     return {true, ray.m_closestHitFraction, ray.m_hitNormalWorld, ray.child};
 }
 
 Answer bullets(const btCollisionObject& object, const btVector3& from, const btVector3& to) {
-    ClosestWithChild ray(from, to);
+    ClosestRayWithChild ray(from, to);
     btCollisionWorld::rayTestSingle(
         btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
         const_cast<btCollisionObject*>(&object), object.getCollisionShape(), object.getWorldTransform(), ray);
@@ -54,7 +47,7 @@ Answer bullets(const btCollisionObject& object, const btVector3& from, const btV
 }
 
 Answer ours(const btCollisionObject& object, const btVector3& from, const btVector3& to) {
-    ClosestWithChild ray(from, to);
+    ClosestRayWithChild ray(from, to);
     RayNarrowPhase::test(btTransform(btQuaternion::getIdentity(), from),
                          btTransform(btQuaternion::getIdentity(), to), object, ray);
     return answerOf(ray);

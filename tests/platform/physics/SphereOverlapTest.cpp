@@ -2,6 +2,7 @@
 // contact test (what a sphere query asked before) and GJK's distance of the cores against the margins
 // (what the trigger pairs asked). All three agree but within a rounding of the surface.
 
+#include "BulletReference.h"
 #include "PhysicsFixture.h"
 #include "platform/physics/PrimitiveOverlapTest.h"
 
@@ -52,15 +53,6 @@ bool gjkOverlap(const btConvexShape& a, const btTransform& at, const btConvexSha
     if (!btGjkEpaSolver2::Distance(&a, at, &b, bt, bt.getOrigin() - at.getOrigin(), result)) return true;
     return result.distance <= a.getMargin() + b.getMargin();
 }
-
-struct Touching : btCollisionWorld::ContactResultCallback {
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        if (point.getDistance() <= 0.f) touching = true;
-        return 0;
-    }
-    bool touching = false;
-};
 
 // How far the sphere's surface is from the shape's (negative when they overlap): the core grown by the
 // margin, from the shapes' plain geometry.
