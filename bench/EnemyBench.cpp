@@ -4,9 +4,11 @@
 // animation, damage to the hero). The baseline, in the same run and the same world, switches the
 // enemies' behaviours, guns and animation off and issues what they would have asked of physics
 // and navigation this frame straight from a plain loop: the soldiers' two sphere tests and their
-// destination, the roamers' and walkers' rays, the gunners' destinations, one ray per gun shot
-// due, while the world still steps the physics and moves the agents. The ratio is what the game's
-// own code adds on top of the queries it cannot do without.
+// destination, a ray for each roaming routine the roamers and walkers had running when their
+// behaviours stopped, the near band's aiming rays, the walkers' ray each physics step, the
+// gunners' destinations, one ray per gun shot due, while the world still steps the physics and
+// moves the agents. The ratio is what the game's own code adds on top of the queries it cannot do
+// without.
 
 #include "Callgrind.h"
 #include "RatioReporter.h"
@@ -42,6 +44,7 @@ namespace {
 
 constexpr int enemyCount = 1000;
 constexpr float frameSeconds = 1.f / 60.f;
+constexpr float stepSeconds = 0.02f;
 constexpr int shipLevel = 3;
 
 // How the thousand divide among the kinds (template, share out of 20).
@@ -65,6 +68,11 @@ struct Level {
     std::vector<EnemyContoller*> gunners;
     std::vector<engine::Weapon*> guns;
     std::vector<float> gunCredit; // fractional shots owed, per gun, in the baseline
+    // The roaming routines each roamer and walker had running when the enemies' frame stopped; each
+    // casts its ray once a frame while it runs.
+    std::vector<size_t> roamingCopies, walkingCopies;
+    float stepCredit = 0.f;  // game time owed to physics steps, in the baseline
+    std::mt19937 random{11}; // the baseline's walk points
 };
 
 engine::Vec3 onTheDecks(std::mt19937& random, float height) {
@@ -176,26 +184,58 @@ void issueTheEnemiesQueries(Level& level) {
         // The attack sphere is tested only when the sight sphere saw something.
         if (Physics::checkSphere(here, soldier->sightRange, soldier->whatIsPlayer))
             benchmark::DoNotOptimize(Physics::checkSphere(here, soldier->attackRange, soldier->whatIsPlayer));
-        if (soldier->agent) soldier->agent->setDestination(soldier->agent->destination());
+        if (!soldier->agent) continue;
+        // A patrol that arrived looks for its next walk point as the soldier does: a ray down to the
+        // ground there and the mesh point near it, then walks on; the others keep their way.
+        engine::NavMeshAgent& agent = *soldier->agent;
+        if (agent.hasPath() && agent.remainingDistance() >= 1.f) {
+            agent.setDestination(agent.destination());
+            continue;
+        }
+        std::uniform_real_distribution<float> across(-soldier->walkPointRange, soldier->walkPointRange);
+        const engine::Vec3 point{here.x + across(level.random), here.y, here.z + across(level.random)};
+        if (Physics::raycast(point, {0.f, -1.f, 0.f}, 2.f, soldier->whatIsGround) &&
+            engine::NavMesh::samplePosition(point, 2.f))
+            agent.setDestination(point);
     }
     engine::RaycastHit hit;
-    for (EnemyAI2* roamer : level.roamers) {
-        const engine::Transform& t = roamer->transform();
-        // The frame's ray, and one for each roaming copy (three run side by side after the start).
-        const int rays = roamer->type == EnemyType::Still ? 1 : 3;
-        for (int i = 0; i < rays; ++i)
+    const engine::Vec3 hero = level.person->transform().position();
+    for (size_t i = 0; i < level.roamers.size(); ++i) {
+        const EnemyAI2& roamer = *level.roamers[i];
+        const engine::Transform& t = roamer.transform();
+        // Each running roaming copy's ray, then the aiming ray of the near band.
+        for (size_t copy = 0; copy < level.roamingCopies[i]; ++copy)
             benchmark::DoNotOptimize(
-                Physics::raycast(t.position(), t.forward(), hit, roamer->ObstacleAvoidanceDistance));
+                Physics::raycast(t.position(), t.forward(), hit, roamer.ObstacleAvoidanceDistance));
+        if (glm::distance(t.position(), hero) < roamer.PlayerDetectionDistance * 0.5f) {
+            const float reach = roamer.type == EnemyType::AirBourn ? 200.f : roamer.ObstacleAvoidanceDistance;
+            benchmark::DoNotOptimize(Physics::raycast(t.position(), t.forward(), hit, reach));
+        }
     }
-    for (EnemyAINew* walker : level.walkers) {
-        const engine::Transform& t = walker->transform();
-        // A physics step's ray and the two roaming copies' rays.
-        for (int i = 0; i < 3; ++i)
+    // The walkers' ray every physics step, and each running roaming copy's.
+    level.stepCredit += frameSeconds;
+    int steps = 0;
+    for (; level.stepCredit >= stepSeconds; level.stepCredit -= stepSeconds)
+        ++steps;
+    for (size_t i = 0; i < level.walkers.size(); ++i) {
+        const EnemyAINew& walker = *level.walkers[i];
+        const engine::Transform& t = walker.transform();
+        for (size_t copy = 0; copy < level.walkingCopies[i]; ++copy)
             benchmark::DoNotOptimize(
-                Physics::raycast(t.position(), t.forward(), hit, walker->distance + 1.f));
+                Physics::raycast(t.position(), t.forward(), hit, walker.ObstacleAvoidanceDistance));
+        for (int step = 0; step < steps; ++step)
+            benchmark::DoNotOptimize(Physics::raycast(t.position(), t.forward(), hit, walker.distance + 1.f));
     }
-    for (EnemyContoller* gunner : level.gunners)
-        if (gunner->agent && gunner->walkPoint1) gunner->agent->setDestination(gunner->agent->destination());
+    // The gunners walk to and fro between their two points, as their sequence has them do.
+    for (EnemyContoller* gunner : level.gunners) {
+        if (!gunner->agent || !gunner->walkPoint1 || !gunner->walkPoint2) continue;
+        engine::NavMeshAgent& agent = *gunner->agent;
+        if (agent.hasPath() && agent.remainingDistance() >= 1.f) continue;
+        const engine::Vec3 here = gunner->transform().position();
+        const engine::Vec3 a = gunner->walkPoint1->transform().position();
+        const engine::Vec3 b = gunner->walkPoint2->transform().position();
+        agent.setDestination(glm::distance(here, a) > glm::distance(here, b) ? a : b);
+    }
     for (size_t i = 0; i < level.guns.size(); ++i) {
         engine::Weapon& gun = *level.guns[i];
         if (!gun.fireRequest) continue;
@@ -210,6 +250,13 @@ void issueTheEnemiesQueries(Level& level) {
 
 void PhysicsAndNavigationOnly(benchmark::State& state) {
     Level& level = shipWithEnemies();
+    const engine::RoutineScheduler& routines = level.world->routines();
+    level.roamingCopies.clear();
+    for (const EnemyAI2* roamer : level.roamers)
+        level.roamingCopies.push_back(routines.countOf(*roamer));
+    level.walkingCopies.clear();
+    for (const EnemyAINew* walker : level.walkers)
+        level.walkingCopies.push_back(routines.countOf(*walker));
     for (auto* b : level.brains) {
         b->setEnabled(false);
         b->stopAllRoutines(); // switching a behaviour off keeps its sequences running
