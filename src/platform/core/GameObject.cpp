@@ -13,7 +13,7 @@ GameObject::~GameObject() = default;
 void GameObject::setTag(std::string tag) {
     if (tag == tag_) return;
     tag_ = std::move(tag);
-    world_.hierarchyChanged();
+    world_.tagChanged(*this);
 }
 
 bool GameObject::activeInHierarchy() const {

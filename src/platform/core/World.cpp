@@ -81,7 +81,6 @@ void World::wake(GameObject& root) {
 
 GameObject& World::place(std::unique_ptr<GameObject> object, GameObject* parent) {
     GameObject& placed = *object;
-    hierarchyChanged();
     object->parent_ = parent;
     // Its world pose now comes from another chain of parents.
     object->transform().markMoved();
@@ -89,6 +88,7 @@ GameObject& World::place(std::unique_ptr<GameObject> object, GameObject* parent)
         parent->children_.push_back(std::move(object));
     else
         roots_.push_back(std::move(object));
+    indexPlaced(placed);
     return placed;
 }
 
@@ -97,9 +97,9 @@ std::unique_ptr<GameObject> World::detach(GameObject& object) {
     auto it =
         std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
     if (it == siblings.end()) return nullptr;
+    indexRemoved(object);
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
-    hierarchyChanged();
     object.parent_ = nullptr;
     object.transform().markMoved();
     return owned;
@@ -127,6 +127,61 @@ void World::markSurvivesLoads(GameObject& object) {
 }
 
 // --- searches ---
+
+bool World::inScene(const GameObject& object) const {
+    const GameObject* top = &object;
+    while (top->parent_)
+        top = top->parent_;
+    // Newer roots are the likelier: they are looked at first.
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+        if (it->get() == top) return true;
+    return false;
+}
+
+bool World::lastInScene(const GameObject& object) const {
+    for (const GameObject* o = &object; o; o = o->parent_) {
+        const auto& siblings = o->parent_ ? o->parent_->children_ : roots_;
+        if (siblings.empty() || siblings.back().get() != o) return false;
+    }
+    return true;
+}
+
+void World::indexPlaced(GameObject& object) {
+    if (tagIndexStale_ || !inScene(object)) return;
+    if (!lastInScene(object)) {
+        hierarchyChanged();
+        return;
+    }
+    const auto add = [this](GameObject& o, const auto& self) -> void {
+        auto it = objectsByTag_.find(o.tag());
+        if (it == objectsByTag_.end()) it = objectsByTag_.emplace(o.tag(), std::vector<GameObject*>{}).first;
+        it->second.push_back(&o);
+        for (const auto& child : o.children_)
+            self(*child, self);
+    };
+    add(object, add);
+}
+
+void World::indexRemoved(GameObject& object) {
+    if (tagIndexStale_ || !inScene(object)) return;
+    const auto remove = [this](GameObject& o, const auto& self) -> bool {
+        const auto it = objectsByTag_.find(o.tag());
+        if (it == objectsByTag_.end()) return false;
+        std::vector<GameObject*>& list = it->second;
+        // What leaves was most often placed lately, near the end.
+        const auto found = std::find(list.rbegin(), list.rend(), &o);
+        if (found == list.rend()) return false;
+        list.erase(std::next(found).base());
+        for (const auto& child : o.children_)
+            if (!self(*child, self)) return false;
+        return true;
+    };
+    if (!remove(object, remove)) hierarchyChanged();
+}
+
+void World::tagChanged(GameObject& object) {
+    if (inScene(object)) hierarchyChanged();
+}
 
 void World::rebuildTagIndex() const {
     for (auto& [tag, objects] : objectsByTag_)

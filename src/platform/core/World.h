@@ -129,6 +129,16 @@ private:
     // its next use.
     void hierarchyChanged() { tagIndexStale_ = true; }
     void rebuildTagIndex() const;
+    // Keeps the tag index in step where that is cheap: a subtree placed at the very end of the
+    // scene's order (a new root, a copy built under one) joins the ends of its lists, one that
+    // leaves is taken out of them; anything else makes the index stale.
+    void indexPlaced(GameObject& object);
+    void indexRemoved(GameObject& object);
+    void tagChanged(GameObject& object);
+    // Whether the object hangs from one of the scene's roots (a copy being built does not yet).
+    bool inScene(const GameObject& object) const;
+    // Whether nothing in the scene's order comes after the object's subtree.
+    bool lastInScene(const GameObject& object) const;
 
     void runStarts();
     void runPhysicsSteps();

@@ -1,8 +1,10 @@
+#include "platform/core/Prefab.h"
 #include "platform/core/World.h"
 
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,53 @@ TEST_F(WorldSearchTest, UnloadingEmptiesTheTagIndexButKeepsWhatSurvivesLoads) {
     world.markSurvivesLoads(e);
     world.unloadScene();
     EXPECT_THAT(namesOf(world.findAllWithTag("Enemy")), ::testing::ElementsAre("e"));
+}
+
+// The tag index is kept in step with the scene rather than remade after each change: after every one
+// of a long run of random changes (objects made at the root or under any other, copies of whole
+// subtrees, objects destroyed, moved under others, retagged) it lists each tag's objects as a walk
+// of the scene finds them, in the same order.
+TEST_F(WorldSearchTest, TheTagIndexAgreesWithAWalkOfTheSceneAfterEveryChange) {
+    const char* tags[] = {"Untagged", "Enemy", "Friend"};
+    std::mt19937 random(3);
+    std::vector<Ref<GameObject>> made = {a, b, c, d, e};
+    const auto any = [&]() -> GameObject* {
+        std::vector<GameObject*> alive;
+        for (const Ref<GameObject>& o : made)
+            if (o && !o->isDestroyPending()) alive.push_back(o.get());
+        if (alive.empty()) return nullptr;
+        return alive[std::uniform_int_distribution<size_t>(0, alive.size() - 1)(random)];
+    };
+    for (int change = 0; change < 400; ++change) {
+        GameObject* target = any();
+        const int kind = std::uniform_int_distribution<int>(0, 5)(random);
+        const char* tag = tags[std::uniform_int_distribution<int>(0, 2)(random)];
+        if (kind == 0 || !target) {
+            made.push_back(world.createObject("root" + std::to_string(change)));
+            made.back()->setTag(tag);
+        } else if (kind == 1) {
+            made.push_back(world.createObject("child" + std::to_string(change), target));
+            made.back()->setTag(tag);
+        } else if (kind == 2) {
+            made.push_back(Prefab::fromObject(*target).instantiate(any()));
+        } else if (kind == 3) {
+            world.destroy(*target);
+            world.tick(0.01f);
+        } else if (kind == 4) {
+            GameObject* parent = any();
+            target->setParent(parent == target ? nullptr : parent);
+        } else {
+            target->setTag(tag);
+        }
+        for (const char* t : tags) {
+            std::vector<std::string> walked;
+            world.forEachObject([&](GameObject& o) {
+                if (o.tag() == t) walked.push_back(o.name());
+            });
+            ASSERT_THAT(namesOf(world.objectsWithTag(t)), ::testing::ElementsAreArray(walked))
+                << "change " << change << " (kind " << kind << "), tag " << t;
+        }
+    }
 }
 
 } // namespace
