@@ -153,9 +153,7 @@ void World::indexPlaced(GameObject& object) {
         return;
     }
     const auto add = [this](GameObject& o, const auto& self) -> void {
-        auto it = objectsByTag_.find(o.tag());
-        if (it == objectsByTag_.end()) it = objectsByTag_.emplace(o.tag(), std::vector<GameObject*>{}).first;
-        it->second.push_back(&o);
+        indexObject(o);
         for (const auto& child : o.children_)
             self(*child, self);
     };
@@ -183,14 +181,16 @@ void World::tagChanged(GameObject& object) {
     if (inScene(object)) hierarchyChanged();
 }
 
+void World::indexObject(GameObject& object) const {
+    auto it = objectsByTag_.find(object.tag());
+    if (it == objectsByTag_.end()) it = objectsByTag_.emplace(object.tag(), std::vector<GameObject*>{}).first;
+    it->second.push_back(&object);
+}
+
 void World::rebuildTagIndex() const {
     for (auto& [tag, objects] : objectsByTag_)
         objects.clear();
-    forEachObject([&](GameObject& o) {
-        auto it = objectsByTag_.find(o.tag());
-        if (it == objectsByTag_.end()) it = objectsByTag_.emplace(o.tag(), std::vector<GameObject*>{}).first;
-        it->second.push_back(&o);
-    });
+    forEachObject([&](GameObject& o) { indexObject(o); });
     tagIndexStale_ = false;
 }
 
@@ -243,11 +243,7 @@ void World::refreshSubtree(GameObject& root) {
     // object on or off allocates nothing once the level runs.
     const size_t depth = refreshDepth_;
     if (refreshScratch_.size() <= depth) refreshScratch_.emplace_back();
-    struct DepthScope {
-        size_t& depth;
-        explicit DepthScope(size_t& d) : depth(d) { ++depth; }
-        ~DepthScope() { --depth; }
-    } scope(refreshDepth_);
+    const DepthScope scope(refreshDepth_);
     refreshScratch_[depth].objects.clear();
     // No hook runs while the snapshot is taken: one walking stack serves every depth.
     refreshStack_.clear();

@@ -74,8 +74,8 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
     // --- searches (active objects only, in scene order) ---
-    // Answered from an index of the objects by tag, remade after the scene's objects or their tags
-    // change: a frame that changes nothing searches only the objects of that tag.
+    // Answered from an index of the objects by tag, kept in step as objects join and leave the
+    // scene (remade after other changes): a search looks only at the objects of that tag.
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     // Every object in the scene with the tag, active or not, in scene order, without copying: valid
@@ -129,6 +129,8 @@ private:
     // its next use.
     void hierarchyChanged() { tagIndexStale_ = true; }
     void rebuildTagIndex() const;
+    // Puts the object at the end of its tag's list.
+    void indexObject(GameObject& object) const;
     // Keeps the tag index in step where that is cheap: a subtree placed at the very end of the
     // scene's order (a new root, a copy built under one) joins the ends of its lists, one that
     // leaves is taken out of them; anything else makes the index stale.
@@ -183,6 +185,12 @@ private:
     HookList visibilityListeners_{VisibilitySlot};
     std::vector<PendingDestroy> pendingDestroys_;
     bool unloading_ = false;
+    // Counts a depth of nested walks or refreshes while it lives.
+    struct DepthScope {
+        size_t& depth;
+        explicit DepthScope(size_t& d) : depth(d) { ++depth; }
+        ~DepthScope() { --depth; }
+    };
     // The object walks' stacks, one per depth of nesting, kept so that a walk allocates nothing.
     mutable std::vector<std::vector<GameObject*>> walkStacks_;
     mutable size_t walkDepth_ = 0;
@@ -250,11 +258,7 @@ template <class F> void World::forEachObject(F&& visit) const {
     // stack is reached by index, as a deeper walk may move the vector of stacks.
     const size_t depth = walkDepth_;
     if (walkStacks_.size() <= depth) walkStacks_.emplace_back();
-    struct DepthScope {
-        size_t& depth;
-        explicit DepthScope(size_t& d) : depth(d) { ++depth; }
-        ~DepthScope() { --depth; }
-    } scope(walkDepth_);
+    const DepthScope scope(walkDepth_);
     walkStacks_[depth].clear();
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
         walkStacks_[depth].push_back(it->get());

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/navigation/DetourPoint.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/scene/SceneManager.h"
 
@@ -19,10 +20,6 @@ constexpr unsigned short walkableFlag = 1;
 // The crowd starts this small and grows as agents join: Detour walks every place of it each frame,
 // used or not.
 constexpr int firstCrowdCapacity = 32;
-
-Vec3 fromDetour(const float* v) {
-    return {v[0], v[1], v[2]};
-}
 
 std::string sceneLabel(World& world) {
     const std::string& file = world.scenes().activeSceneFile();

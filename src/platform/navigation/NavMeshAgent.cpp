@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/navigation/DetourPoint.h"
 #include "platform/navigation/NavMesh.h"
 
 #include <DetourCrowd.h>
@@ -17,10 +18,6 @@ std::string describe(const Vec3& p) {
     char text[96];
     std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
     return text;
-}
-
-Vec3 fromDetour(const float* v) {
-    return {v[0], v[1], v[2]};
 }
 
 } // namespace
@@ -53,8 +50,12 @@ void NavMeshAgent::onDisable() {
 }
 
 bool NavMeshAgent::place(bool report) {
+    return placeAt(transform().position(), report);
+}
+
+bool NavMeshAgent::placeAt(const Vec3& position, bool report) {
     if (!enlistedIn_) return false;
-    crowdIndex_ = enlistedIn_->addToCrowd(*this, transform().position());
+    crowdIndex_ = enlistedIn_->addToCrowd(*this, position);
     if (crowdIndex_ >= 0) {
         placementReported_ = false;
         applyParameters(true);
@@ -66,18 +67,14 @@ bool NavMeshAgent::place(bool report) {
     if (report && !full && !placementReported_) {
         placementReported_ = true;
         Log::error("NavMeshAgent on \"" + gameObject().path() + "\": not on the navigation mesh at " +
-                   describe(transform().position()) + "; it stands");
+                   describe(position) + "; it stands");
     }
     return false;
 }
 
 void NavMeshAgent::rejoin(const Vec3& position) {
-    crowdIndex_ = std::max(enlistedIn_->addToCrowd(*this, position), -1);
-    if (crowdIndex_ < 0) return;
-    applyParameters(true);
-    if (!hasPath_) return;
-    targetPolygon_ = 0; // asked again of the new crowd
-    setDestination(destination_);
+    targetPolygon_ = 0; // its destination is asked again of the new crowd
+    placeAt(position, false);
 }
 
 void NavMeshAgent::leaveCrowd() {

@@ -55,6 +55,8 @@ private:
     NavMesh& navMesh() const;
     // Joins the crowd where its object stands; `report` writes the off-mesh line on failure.
     bool place(bool report);
+    // Joins the crowd at the mesh point nearest `position`, as place() does.
+    bool placeAt(const Vec3& position, bool report);
     // Joins a new crowd at `position` (the old one's place), going on to the destination it had.
     void rejoin(const Vec3& position);
     // The mesh point nearest the target, remembered for the same target on the same mesh.

@@ -104,7 +104,7 @@ void GridIndexedBroadphase::add(btDbvtProxy& proxy) {
     const auto index = static_cast<uint32_t>(entries_.size());
     entries_.push_back({proxy.leaf->volume.Mins(), proxy.leaf->volume.Maxs(),
                         static_cast<uint32_t>(proxy.m_collisionFilterGroup), 0, &proxy, true});
-    filedIn_.push_back(Columns{1, 1, 0, 0}); // holds nothing
+    filedIn_.push_back(Columns::none());
     entryOf_[&proxy] = index;
     loose_.push_back(index);
 }
@@ -118,9 +118,7 @@ void GridIndexedBroadphase::follow(btDbvtProxy& proxy) {
     e.max = proxy.leaf->volume.Maxs();
     if (e.listed) return;
     // Still filed in every column it stands in: the columns hand out the new box as they are.
-    const Columns now = columnsOf(e.min, e.max);
-    const Columns& filed = filedIn_[index];
-    if (now.x0 >= filed.x0 && now.z0 >= filed.z0 && now.x1 <= filed.x1 && now.z1 <= filed.z1) return;
+    if (filedIn_[index].holds(columnsOf(e.min, e.max))) return;
     e.listed = true;
     loose_.push_back(index);
 }
@@ -160,7 +158,7 @@ void GridIndexedBroadphase::file() {
         if (c.count() > largestFiled) {
             large_.push_back(static_cast<uint32_t>(i));
             entries_[i].listed = true;
-            c = Columns{1, 1, 0, 0};
+            c = Columns::none();
             continue;
         }
         for (int x = c.x0; x <= c.x1; ++x)
@@ -185,6 +183,18 @@ void GridIndexedBroadphase::file() {
 }
 
 // --- queries ---
+
+GridIndexedBroadphase::Ray GridIndexedBroadphase::Ray::between(const btVector3& from, const btVector3& to) {
+    Ray ray{from, to, {}, {}, 0.f};
+    btVector3 direction = to - from;
+    direction.normalize();
+    for (int axis = 0; axis < 3; ++axis) {
+        ray.inverse[axis] = direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+        ray.signs[axis] = ray.inverse[axis] < 0 ? 1 : 0;
+    }
+    ray.length = direction.dot(to - from);
+    return ray;
+}
 
 void GridIndexedBroadphase::nextQuery() {
     if (++query_ != 0) return;
@@ -241,7 +251,7 @@ void GridIndexedBroadphase::walkRay(const Ray& ray, const btVector3& aabbMin, co
     const int pieces = static_cast<int>(flat / cellSize) + 1;
     const btVector3 pad(piecePadding, piecePadding, piecePadding);
     btVector3 start = ray.from;
-    Columns previous{1, 1, 0, 0}; // holds nothing
+    Columns previous = Columns::none();
     for (int i = 1; i <= pieces; ++i) {
         const btScalar along = static_cast<btScalar>(i) / static_cast<btScalar>(pieces);
         const btVector3 end = i == pieces ? ray.to : ray.from + span * along;
@@ -283,15 +293,7 @@ bool GridIndexedBroadphase::rayTestNearestFirst(const btVector3& rayFrom, const 
     declined_ = !((rayTo - rayFrom).length() <= longestGridRay);
     if (declined_) return false;
     keepFiled();
-    // Set up as Bullet sets up a ray for its tree.
-    Ray ray{rayFrom, rayTo, {}, {}, 0.f};
-    btVector3 direction = rayTo - rayFrom;
-    direction.normalize();
-    for (int axis = 0; axis < 3; ++axis) {
-        ray.inverse[axis] = direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
-        ray.signs[axis] = ray.inverse[axis] < 0 ? 1 : 0;
-    }
-    ray.length = direction.dot(rayTo - rayFrom);
+    const Ray ray = Ray::between(rayFrom, rayTo);
     btScalar closest = 1.f;
     walkRay(ray, btVector3(0, 0, 0), btVector3(0, 0, 0), groups,
             [&](std::vector<Candidate>& met, btScalar reached) {

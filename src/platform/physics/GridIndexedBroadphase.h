@@ -62,6 +62,15 @@ public:
     bool rayTestNearestFirst(const btVector3& rayFrom, const btVector3& rayTo, uint32_t groups,
                              NearestFirst& ray);
 
+    // A ray as Bullet sets one up for its tree: the inverse direction, its signs and the length
+    // along it.
+    struct Ray {
+        btVector3 from, to, inverse;
+        unsigned int signs[3];
+        btScalar length;
+        static Ray between(const btVector3& from, const btVector3& to);
+    };
+
     // How often the grid was filed; for tests and measurements.
     uint64_t filings() const { return filings_; }
     // How many boxes every query looks at besides the columns' (the wide and the moved ones).
@@ -77,15 +86,12 @@ private:
     };
     struct Columns {
         int x0, z0, x1, z1;
+        static constexpr Columns none() { return {1, 1, 0, 0}; }
         int count() const { return (x1 - x0 + 1) * (z1 - z0 + 1); }
         bool holds(int x, int z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
+        bool holds(const Columns& o) const { return o.x0 >= x0 && o.z0 >= z0 && o.x1 <= x1 && o.z1 <= z1; }
     };
     // The tree's ray set-up: the inverse direction, its signs and the length along it.
-    struct Ray {
-        btVector3 from, to, inverse;
-        unsigned int signs[3];
-        btScalar length;
-    };
     struct Candidate {
         btScalar entry; // how far along the ray it enters the box
         btDbvtProxy* proxy;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <btBulletCollisionCommon.h>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace engine {
@@ -54,14 +55,10 @@ struct NearestRay : GridIndexedBroadphase::NearestFirst {
 struct TreeRay : btBroadphaseRayCallback {
     TreeRay(const btVector3& from, const btVector3& to, RayCallback& result)
         : start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to), callback(result) {
-        btVector3 direction = to - from;
-        direction.normalize();
-        for (int axis = 0; axis < 3; ++axis) {
-            m_rayDirectionInverse[axis] =
-                direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
-            m_signs[axis] = m_rayDirectionInverse[axis] < 0 ? 1 : 0;
-        }
-        m_lambda_max = direction.dot(to - from);
+        const GridIndexedBroadphase::Ray ray = GridIndexedBroadphase::Ray::between(from, to);
+        m_rayDirectionInverse = ray.inverse;
+        std::copy(std::begin(ray.signs), std::end(ray.signs), m_signs);
+        m_lambda_max = ray.length;
     }
     bool process(const btBroadphaseProxy* proxy) override {
         if (callback.m_closestHitFraction == btScalar(0)) return false;
