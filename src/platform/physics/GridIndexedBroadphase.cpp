@@ -184,18 +184,6 @@ void GridIndexedBroadphase::file() {
 
 // --- queries ---
 
-GridIndexedBroadphase::Ray GridIndexedBroadphase::Ray::between(const btVector3& from, const btVector3& to) {
-    Ray ray{from, to, {}, {}, 0.f};
-    btVector3 direction = to - from;
-    direction.normalize();
-    for (int axis = 0; axis < 3; ++axis) {
-        ray.inverse[axis] = direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
-        ray.signs[axis] = ray.inverse[axis] < 0 ? 1 : 0;
-    }
-    ray.length = direction.dot(to - from);
-    return ray;
-}
-
 void GridIndexedBroadphase::nextQuery() {
     if (++query_ != 0) return;
     for (Entry& e : entries_)

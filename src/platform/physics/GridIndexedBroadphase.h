@@ -68,7 +68,18 @@ public:
         btVector3 from, to, inverse;
         unsigned int signs[3];
         btScalar length;
-        static Ray between(const btVector3& from, const btVector3& to);
+        static Ray between(const btVector3& from, const btVector3& to) {
+            Ray ray{from, to, {}, {}, 0.f};
+            btVector3 direction = to - from;
+            direction.normalize();
+            for (int axis = 0; axis < 3; ++axis) {
+                ray.inverse[axis] =
+                    direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+                ray.signs[axis] = ray.inverse[axis] < 0 ? 1 : 0;
+            }
+            ray.length = direction.dot(to - from);
+            return ray;
+        }
     };
 
     // How often the grid was filed; for tests and measurements.
