@@ -4,9 +4,9 @@
 #include "DumpFile.h"
 #include "InputRecorder.h"
 #include "Scenario.h"
+#include "StartingLevel.h"
 #include "TraceFile.h"
 #include "WorldHash.h"
-#include "level/LevelManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
 #include "platform/core/DebugLog.h"
@@ -124,7 +124,7 @@ int HeadlessRunner::run(std::ostream& err) {
     world.scenes().setDataRoot(dataRoot_);
 
     // As the level selection does, so the scene starts on that level.
-    if (options_.level) LevelManager::storeLevel(*options_.level);
+    if (options_.level) storeStartingLevel(*options_.level);
 
     // A recorded run plays its scenario through the recorder, which keeps each step with its frame.
     std::optional<InputRecorder> recorder;

@@ -6,6 +6,7 @@
 // (SDL_VIDEODRIVER=offscreen).
 
 #include "../app/window/Renderer.h"
+#include "Callgrind.h"
 #include "RatioReporter.h"
 #include "platform/core/World.h"
 #include "platform/render/MeshRenderer.h"
@@ -97,12 +98,16 @@ struct Window {
 void HeadlessFrame(benchmark::State& state) {
     auto world = levelWorld(busiestLevel());
     const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state)
         world->tick(step);
+    CALLGRIND_STOP_INSTRUMENTATION;
     headlessReal = millisecondsSince(start, state.iterations());
     state.counters["level"] = busiestLevel() + 1;
 }
-BENCHMARK(HeadlessFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Registered as the program starts, so that FORMSHIFT_BENCH_ITERATIONS can fix the count.
+const auto* const headlessCase = countable(
+    benchmark::RegisterBenchmark("HeadlessFrame", HeadlessFrame)->Unit(benchmark::kMillisecond), 2.0);
 
 void WindowedFrame(benchmark::State& state) {
     static Window window;
@@ -114,12 +119,14 @@ void WindowedFrame(benchmark::State& state) {
     static app::Renderer renderer;
     auto world = levelWorld(busiestLevel());
     const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         world->tick(step);
         renderer.draw(*world, width, height);
         // The frame is done when the GPU (here Mesa's software rasteriser) has drawn it.
         glFinish();
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     windowedReal = millisecondsSince(start, state.iterations());
     drawCalls = renderer.drawCalls();
     sceneDrawCalls = renderer.sceneDrawCalls();
@@ -127,7 +134,8 @@ void WindowedFrame(benchmark::State& state) {
     state.counters["scene draw calls"] = sceneDrawCalls;
     state.counters["objects"] = static_cast<double>(drawnObjects(*world));
 }
-BENCHMARK(WindowedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+const auto* const windowedCase = countable(
+    benchmark::RegisterBenchmark("WindowedFrame", WindowedFrame)->Unit(benchmark::kMillisecond), 2.0);
 
 } // namespace
 

@@ -2,13 +2,13 @@
 
 #include "../InputRecorder.h"
 #include "../Scenario.h"
+#include "../StartingLevel.h"
 #include "../WindowInput.h"
 #include "../WorldHash.h"
 #include "AdOverlay.h"
 #include "InputMapper.h"
 #include "MixerOutput.h"
 #include "Renderer.h"
-#include "level/LevelManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
 #include "platform/audio/AudioSystem.h"
@@ -194,7 +194,7 @@ std::optional<int> WindowedGame::run(std::ostream& err) {
     world.random().seed(options_.seed.value_or(engine::Random::defaultSeed));
     world.scenes().setDataRoot(options_.dataRoot);
     world.system<engine::AudioSystem>().setOutput(sound.get());
-    if (options_.level) LevelManager::storeLevel(*options_.level);
+    if (options_.level) storeStartingLevel(*options_.level);
 
     // A recorded run: every input goes through the recorder, which acts on the world and keeps it.
     std::optional<InputRecorder> recorder;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/core/Prefab.h"
 #include "platform/core/Reflect.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+#include <vector>
 
 // The level controller: sets up the chosen level, runs the countdown, pause and resume, and owns
 // the two ends of a level.
@@ -17,6 +19,8 @@ public:
     engine::Ref<engine::GameObject> Player;
     std::vector<float> TimerValues;
     engine::Ref<engine::Image> TimerImg;
+    // The countdown on its bar in minutes and seconds; "-:--" until it runs.
+    engine::Ref<engine::Text> TimerText;
     bool isGameover = false;
     bool StartTimer = false;
     engine::Ref<engine::GameObject> pausePanel;
@@ -37,12 +41,15 @@ public:
 
     int currentLevel() const { return level; }
     float secondsLeft() const { return timer; }
+    // "1:05" for 65 seconds, rounded up so that 0:00 shows only at the end.
+    static std::string minutesAndSeconds(float seconds);
 
     static void reflect(engine::ClassBuilder<GameManager>& c);
 
 private:
     void PopulateEnemyStats();
     bool loadCountdown();
+    void showCountdown();
 
     int level = 0;
     float timer = 0.f;
