@@ -1,20 +1,17 @@
 #include "ReplayRunner.h"
 
+#include "GameSession.h"
 #include "InputRecording.h"
 #include "Scenario.h"
 #include "WindowInput.h"
-#include "WorldHash.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/scene/SceneError.h"
-#include "platform/scene/SceneManager.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/ui/Font.h"
 
-#include <charconv>
 #include <fstream>
 #include <variant>
 #include <vector>
@@ -54,16 +51,17 @@ std::vector<ReadyInput> prepare(const InputRecording& recording, const std::stri
     return ready;
 }
 
-void loadScene(engine::World& world, const std::string& scene) {
-    int index = 0;
-    const char* end = scene.data() + scene.size();
-    const auto [stop, error] = std::from_chars(scene.data(), end, index, 10);
-    if (error == std::errc() && stop == end)
-        world.scenes().loadNow(index);
-    else if (scene.ends_with(".json") || scene.find('/') != std::string::npos)
-        world.scenes().loadFileNow(scene);
-    else
-        world.scenes().loadNow(scene);
+// Plays the inputs that came at the start of the frame about to be played, in the order they came;
+// returns the index of the next one.
+size_t playInputsDue(std::vector<ReadyInput>& inputs, size_t next, GameSession& session) {
+    const uint64_t frame = session.framesPlayed();
+    for (; next < inputs.size() && inputs[next].frame == frame; ++next) {
+        if (auto* pointer = std::get_if<Json>(&inputs[next].action))
+            applyWindowInput(session.world(), *pointer);
+        else
+            std::get<Scenario>(inputs[next].action).runDue(session.world(), frame, 0.0);
+    }
+    return next;
 }
 
 // The replay's log goes to standard output only, as a headless run's does.
@@ -104,54 +102,47 @@ int ReplayRunner::run(std::ostream& err) {
     }
 
     const ConsoleLog log;
-    engine::SettingsStore store; // in memory: the player's progress stays as it is
-    for (const auto& [key, value] : recording.settings)
-        store.setInt(key, value);
-    engine::World world(&store);
-    world.random().seed(recording.seed);
-    world.scenes().setDataRoot(dataRoot_);
+    GameSession session(sessionOptions(recording));
+    if (!session.open(err)) return 3;
     // The window's font, so that labels take the room they took in the window.
     engine::Font::useFile(dataRoot_ / "assets" / "fonts" / "DejaVuSans.ttf");
     for (const Json& input : recording.startInputs)
-        applyWindowInput(world, input);
-    try {
-        loadScene(world, recording.scene);
-    } catch (const engine::SceneError& e) {
-        err << e.what() << '\n';
-        return 3;
-    }
+        session.startWith(input);
+    if (!session.loadScene(err)) return 3;
     const LinkStub links;
 
     size_t next = 0;
-    uint64_t played = 0;
-    bool hashed = false;
     bool quit = false;
     for (const auto& [count, seconds] : recording.frameTimes) {
         for (uint64_t i = 0; i < count && !quit; ++i) {
-            // The inputs that came at the start of this frame, in the order they came.
-            for (; next < inputs.size() && inputs[next].frame == played; ++next) {
-                if (auto* pointer = std::get_if<Json>(&inputs[next].action))
-                    applyWindowInput(world, *pointer);
-                else
-                    std::get<Scenario>(inputs[next].action).runDue(world, played, 0.0);
-            }
-            world.tick(seconds);
-            ++played;
-            hashed = hashEvery_ && played % static_cast<uint64_t>(*hashEvery_) == 0;
-            if (hashed) Log::message(hashLine(played, worldHash(world)));
+            next = playInputsDue(inputs, next, session);
+            session.frame([seconds = seconds] { return seconds; }, err);
             quit = engine::Application::quitRequested();
         }
     }
     if (quit) Log::message("[application] quit");
-    if (!hashed) Log::message(hashLine(played, worldHash(world)));
+    session.finish(err);
 
     if (dump_.empty()) return 0;
     std::ofstream out(dump_, std::ios::binary | std::ios::trunc);
-    if (out) out << engine::dumpScene(world).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    if (out)
+        out << engine::dumpScene(session.world()).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
     out.close();
     if (out) return 0;
     err << "formshift: cannot write the dump file " << dump_.string() << '\n';
     return 1;
+}
+
+GameSessionOptions ReplayRunner::sessionOptions(const InputRecording& recording) const {
+    GameSessionOptions session;
+    session.dataRoot = dataRoot_;
+    // In memory: the player's progress stays as it is.
+    session.settings = recording.settings;
+    session.scene = recording.scene;
+    session.seed = recording.seed;
+    session.hashEvery = hashEvery_;
+    session.hashLastFrame = true;
+    return session;
 }
 
 } // namespace app

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "GameSession.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 
 namespace app {
+
+class InputRecording;
 
 // Plays a recorded run back without a window: the same scene, settings, seed, frame times and inputs,
 // printing "[hash] frame N H" after every `hashEvery` frames and after the last one. The replay works
@@ -19,6 +23,8 @@ public:
     int run(std::ostream& err);
 
 private:
+    GameSessionOptions sessionOptions(const InputRecording& recording) const;
+
     std::filesystem::path recording_;
     std::optional<int> hashEvery_;
     std::filesystem::path dump_;
