@@ -1,11 +1,13 @@
 #include "GameSession.h"
 
+#include "DumpFile.h"
 #include "WindowInput.h"
 #include "WorldHash.h"
 #include "level/LevelManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/JsonFile.h"
+#include "platform/scene/SceneDump.h"
 #include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
@@ -96,7 +98,10 @@ bool GameSession::loadScene(std::ostream& err) {
 
 bool GameSession::runStepsDue(std::ostream& err) {
     try {
-        app::runStepsDue(recorder(), scenario_ ? &*scenario_ : nullptr, *world_, played_, elapsed_);
+        if (replay_)
+            replay_->playDue(*world_, played_);
+        else
+            app::runStepsDue(recorder(), scenario_ ? &*scenario_ : nullptr, *world_, played_, elapsed_);
     } catch (const engine::SceneError& e) {
         err << e.what() << '\n';
         return false;
@@ -127,9 +132,21 @@ size_t GameSession::pendingSteps() const {
 }
 
 size_t GameSession::failedDumps() const {
+    if (replay_) return replay_->failedDumps();
     return recorder_   ? recorder_->failedDumps()
            : scenario_ ? static_cast<size_t>(scenario_->failedDumps())
                        : 0;
+}
+
+bool GameSession::writeDump(const std::filesystem::path& file, std::ostream& err) {
+    return reportDumpFailure(file, writeDumpFile(file, engine::dumpScene(*world_)), err);
+}
+
+bool GameSession::reportDumpFailure(const std::filesystem::path& file, const std::string& reason,
+                                    std::ostream& err) {
+    if (reason.empty()) return true;
+    err << "formshift: cannot write the dump file " << file.string() << " (" << reason << ")\n";
+    return false;
 }
 
 int GameSession::finish(std::ostream& err) {

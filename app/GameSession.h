@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InputRecorder.h"
+#include "ReplayInputs.h"
 #include "Scenario.h"
 
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
     // Opens the store and makes the world: seeded, on the data root, the level stored, the recorder
     // ready. False (the reason on `err`) when the scenario cannot be given to the recorder.
     bool open(std::ostream& err);
+    // A replay's recorded inputs, played at their frames instead of a scenario.
+    void replay(ReplayInputs inputs) { replay_.emplace(std::move(inputs)); }
     // What the front end gives before the scene loads (the screen's size, its safe area); a
     // recorder keeps it as the recording's start.
     void startWith(const nlohmann::json& input);
@@ -77,6 +80,11 @@ public:
     // Ends the run: the last hash line, the steps that never came due, and the save. Returns 0, or 1
     // when the settings or a dump step could not be written.
     int finish(std::ostream& err);
+    // Writes a snapshot of the scene to `file`; false (the reason on `err`) when it cannot.
+    bool writeDump(const std::filesystem::path& file, std::ostream& err);
+    // Says on `err` why the dump file cannot be written; false when there is a `reason`.
+    static bool reportDumpFailure(const std::filesystem::path& file, const std::string& reason,
+                                  std::ostream& err);
     // Writes the recording, when there is one, as the last thing a run does (it may fail on its own).
     bool writeRecording(std::ostream& err);
 
@@ -99,6 +107,7 @@ private:
     std::unique_ptr<engine::SettingsStore> store_;
     std::unique_ptr<engine::World> world_;
     std::optional<InputRecorder> recorder_;
+    std::optional<ReplayInputs> replay_;
     uint64_t played_ = 0;
     double elapsed_ = 0.0;
 };

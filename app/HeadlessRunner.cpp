@@ -52,12 +52,6 @@ struct LogRedirect {
     LogRedirect& operator=(const LogRedirect&) = delete;
 };
 
-bool reportDumpFailure(const fs::path& file, const std::string& reason, std::ostream& err) {
-    if (reason.empty()) return true;
-    err << "formshift: cannot write the dump file " << file.string() << " (" << reason << ")\n";
-    return false;
-}
-
 } // namespace
 
 HeadlessRunner::HeadlessRunner(Options options, fs::path dataRoot)
@@ -90,7 +84,7 @@ int HeadlessRunner::run(std::ostream& err) {
 
     DumpLines dumpLines;
     if (options_.dumpEvery) {
-        if (!reportDumpFailure(options_.dump, dumpLines.open(options_.dump), err)) return 1;
+        if (!GameSession::reportDumpFailure(options_.dump, dumpLines.open(options_.dump), err)) return 1;
         dumpLines.write(engine::dumpScene(session.world()));
     }
     if (!play(session, frames, dumpLines, err)) return 3;
@@ -102,10 +96,8 @@ int HeadlessRunner::run(std::ostream& err) {
         code = 1;
     }
     if (options_.dumpEvery) {
-        if (!reportDumpFailure(options_.dump, dumpLines.close(), err)) code = 1;
-    } else if (!options_.dump.empty() &&
-               !reportDumpFailure(options_.dump,
-                                  writeDumpFile(options_.dump, engine::dumpScene(session.world())), err)) {
+        if (!GameSession::reportDumpFailure(options_.dump, dumpLines.close(), err)) code = 1;
+    } else if (!options_.dump.empty() && !session.writeDump(options_.dump, err)) {
         code = 1;
     }
     if (!session.writeRecording(err)) code = 1;

@@ -19,7 +19,8 @@ public:
     ReplayRunner(std::filesystem::path recording, std::optional<int> hashEvery, std::filesystem::path dump,
                  std::filesystem::path dataRoot);
 
-    // 0 done, 1 the dump could not be written, 3 the recording or its scene cannot be used (said on `err`).
+    // The headless run's exit codes (said on `err`): 0 done, 1 the dump or a recorded dump step could not
+    // be written, 3 the recording or its scene cannot be used, or a recorded step cannot do what it says.
     int run(std::ostream& err);
 
 private:
