@@ -379,8 +379,17 @@ tinygltf::Model parse(const fs::path& file, const std::string& bytes) {
 } // namespace
 
 ModelFile ModelFile::load(const fs::path& file) {
+    std::string bytes;
     try {
-        const std::string bytes = readDataFile(file, ModelLimits::maxFileBytes);
+        bytes = readDataFile(file, ModelLimits::maxFileBytes);
+    } catch (const std::bad_alloc&) {
+        throw SceneError(file.string(), "", "cannot be read: out of memory");
+    }
+    return fromBytes(bytes, file);
+}
+
+ModelFile ModelFile::fromBytes(const std::string& bytes, const fs::path& file) {
+    try {
         const tinygltf::Model model = parse(file, bytes);
         ModelFile out;
         Flattener flattener(model, out.vertices_);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -42,6 +43,8 @@ public:
     // accessor or buffer, a transform that is not finite, a limit in ModelLimits passed, no
     // triangles), whatever failed while reading it.
     static ModelFile load(const std::filesystem::path& file);
+    // The same for a file's content already in memory; buffers it names are read beside `file`.
+    static ModelFile fromBytes(const std::string& bytes, const std::filesystem::path& file);
 
     const std::vector<ModelVertex>& vertices() const { return vertices_; }
     size_t triangleCount() const { return vertices_.size() / 3; }

@@ -213,6 +213,8 @@ TEST_F(HostileSceneFileTest, CopiesThatContainThemselvesAreRefusedAtLoad) {
          "at /object/components/0/copyOnStart: template \"Ping\" contains a copy of itself"},
         {R"({"objects": [{"components": [{"type": "Copier", "copyOnStart": "template:Ghost"}]}]})",
          "templates/Ghost.json", "at /object/components/0/type: unknown component type \"NoSuchClass\""},
+        {R"({"objects": [{"id": 5}, {"components": [{"type": "Copier", "copyOnStart": "#5:Nope"}]}]})",
+         "bad.json", "at /objects/1/components/0/copyOnStart: unknown component type \"Nope\" in #5:Nope"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
