@@ -3,8 +3,8 @@
 #   scripts/fuzz.sh [--seconds S] [--jobs J] [--timeout T] [TARGET...]
 # Default: 60 seconds per target, one process each, 10 seconds before one input counts as a hang. Seed
 # corpora come from the shipped files (scenes, templates, the build list, tests' scenarios, ad settings,
-# phrase tables, models, the tests' recordings); what a run finds is kept under build/fuzz/corpus/TARGET and crashes under
-# build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout, leak or running out of memory. Prints one
+# phrase tables, models, the tests' recordings, baked navigation meshes); what a run finds is kept under
+# build/fuzz/corpus/TARGET and crashes under build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout, leak or running out of memory. Prints one
 # line per target (executions, corpus size, result) and the total. Each target runs in
 # build/fuzz/work/TARGET, where its jobs' logs stay, so that runs side by side keep their own figures.
 set -euo pipefail
@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
     esac
 done
-[ ${#targets[@]} -eq 0 ] && targets=(scene template build_list scenario ad_settings phrase_table model recording)
+[ ${#targets[@]} -eq 0 ] && targets=(scene template build_list scenario ad_settings phrase_table model recording baked_navmesh)
 
 scripts/install-fuzz-deps.sh
 cmake --preset fuzz -G Ninja >/dev/null
@@ -38,6 +38,7 @@ seeds_of() {
     phrase_table) find assets/phrases -name '*.json' ! -name languages.json 2>/dev/null ;;
     model) find fuzz/seeds/model -type f; find assets/models -name '*.gltf' -size -8k ;;
     recording) find tests/scenarios/replays -name '*.json' -size -64k ;;
+    baked_navmesh) find scenes -name '*.navmesh' ;;
     esac
 }
 
