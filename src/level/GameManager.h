@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <vector>
+
 // The level controller: sets up the chosen level, runs the countdown, pause and resume, and owns
 // the two ends of a level.
 class GameManager : public engine::Behaviour {
@@ -56,4 +58,5 @@ private:
     float timerSeconds = 0.f;
     bool countdownLoaded = false;
     bool countdownExpired = false;
+    bool levelLost = false;
 };

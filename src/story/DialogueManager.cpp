@@ -35,6 +35,12 @@ engine::Routine DialogueManager::setCountForLocalization() {
 }
 
 void DialogueManager::StartDialogue(const Dialogue& dialogue) {
+    // Opened, a record without pages would leave an empty box over hidden controls.
+    if (dialogue.sentences.empty()) {
+        engine::Log::warning("DialogueManager: the dialogue \"" + dialogue.name +
+                             "\" has no pages; nothing opens");
+        return;
+    }
     TurnOffUi();
     setFollowCamera(false);
     // A speaker with a phrase of its own ("speaker.Coach") is named in the player's language.
@@ -44,9 +50,6 @@ void DialogueManager::StartDialogue(const Dialogue& dialogue) {
     speaker_ = dialogue.name;
     setences.clear();
     if (!phrases.empty()) localizedText->setTranslationName(phraseName(0));
-    if (dialogue.sentences.empty())
-        engine::Log::warning("DialogueManager: the dialogue \"" + dialogue.name +
-                             "\" has no pages; the box opens empty until the next continue press");
     for (const std::string& sentence : dialogue.sentences)
         setences.push_back(sentence);
     DisplayNextSentence();
