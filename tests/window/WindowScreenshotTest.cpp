@@ -102,6 +102,16 @@ Outcome takeScreenshot(TempDir& dir, const std::filesystem::path& png, int frame
                       "FORMSHIFT_AD_SETTINGS=" + adFile.string()});
 }
 
+// A shape as the command line gives it: "1920x1080", and its safe area "left,top,right,bottom".
+std::string sizeArg(const ScreenShape& shape) {
+    return std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
+}
+
+std::string safeArg(const ScreenShape& shape) {
+    return std::to_string(int(shape.safe.left)) + "," + std::to_string(int(shape.safe.top)) + "," +
+           std::to_string(int(shape.safe.right)) + "," + std::to_string(int(shape.safe.bottom));
+}
+
 bool noWindowHere(const Outcome& run) {
     return run.err.find("no screenshot without a window") != std::string::npos ||
            run.err.find("this build has no window") != std::string::npos;
@@ -146,11 +156,7 @@ TEST_P(WindowScreenshotTest, EveryShapeShowsTheWidgetsWhereTheLayoutPutsThem) {
         SCOPED_TRACE(shape.name);
         const auto png =
             dir.path() / (std::string("shot-") + std::to_string(&shape - phoneShapes().data()) + ".png");
-        const std::string size =
-            std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
-        const std::string safe =
-            std::to_string(int(shape.safe.left)) + "," + std::to_string(int(shape.safe.top)) + "," +
-            std::to_string(int(shape.safe.right)) + "," + std::to_string(int(shape.safe.bottom));
+        const std::string size = sizeArg(shape), safe = safeArg(shape);
         const Outcome run =
             takeScreenshot(dir, png, shot.frames, adFile,
                            {"--scene", std::to_string(shot.scene), "--level", std::to_string(shot.level),
@@ -228,7 +234,7 @@ TEST(WindowWorldLabelTest, TheLockOnMarkerShowsWhereTheCameraSeesIt) {
     const auto steps = dir.write("steps.json", shot.steps);
     const auto adFile = dir.write("ads.json", noAds);
     const auto png = dir.path() / "marker.png";
-    const std::string size = std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
+    const std::string size = sizeArg(shape);
     const Outcome run = takeScreenshot(dir, png, shot.frames, adFile,
                                        {"--scene", "1", "--level", "0", "--scenario", steps.string(),
                                         "--size", size, "--data-dir", (dir.path() / "data").string()});
@@ -327,11 +333,7 @@ TEST_P(CardScreenshotTest, AnOpenCardIsOpaqueHoldsItsCaptionsAndHidesTheControls
     const auto adFile = dir.write("ads.json", noAds);
     for (const ScreenShape& shape : phoneShapes()) {
         SCOPED_TRACE(shape.name);
-        const std::string size =
-            std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
-        const std::string safe =
-            std::to_string(int(shape.safe.left)) + "," + std::to_string(int(shape.safe.top)) + "," +
-            std::to_string(int(shape.safe.right)) + "," + std::to_string(int(shape.safe.bottom));
+        const std::string size = sizeArg(shape), safe = safeArg(shape);
         const auto data = dir.path() / ("data" + size);
         {
             SettingsStore saved(data);
@@ -350,24 +352,10 @@ TEST_P(CardScreenshotTest, AnOpenCardIsOpaqueHoldsItsCaptionsAndHidesTheControls
 
         // The same moment without a window, as the run saw it.
         World world;
-        Font::useFile(sourceDir() / "assets" / "fonts" / "DejaVuSans.ttf");
-        world.system<AdNetworks>().configure(AdSettings::read(adFile));
+        const std::string cardSteps = cardStepsOf(shot);
+        replay(world, Shot{shot.name, shot.scene, 1, cardSteps.c_str(), shot.frames, false}, shape,
+               AdSettings::read(adFile), shot.language);
         UiSystem& ui = world.system<UiSystem>();
-        ui.setScreenSize(shape.pixels);
-        ui.setSafeInsets(shape.safe);
-        world.settings().setInt("Language", shot.language);
-        world.settings().setInt("CurrLevel", 1);
-        world.scenes().setDataRoot(sourceDir());
-        world.scenes().loadNow(shot.scene);
-        app::Scenario scenario = app::Scenario::parse(nlohmann::json::parse(cardStepsOf(shot)), "card");
-        app::AdOverlay overlay(world);
-        const float step = 1.f / static_cast<float>(world.clock().targetFrameRate());
-        for (int frame = 0; frame < shot.frames; ++frame) {
-            scenario.runDue(world, static_cast<uint64_t>(frame), frame * double(step));
-            world.tick(step);
-            overlay.update(step);
-            ui.setSafeInsets(overlay.insetsWithBanner(shape.safe, ui.screenSize()));
-        }
         Panel* modal = ui.modalPanel();
         ASSERT_TRUE(modal) << "a card is open";
         const ScreenRect card = *ui.screenRect(*modal);
@@ -433,11 +421,7 @@ TEST(LoadingScreenshotTest, TheLoadingScreenShowsTheLevelsNameItsPictureAndAdvic
     const auto adFile = dir.write("ads.json", noAds);
     for (const ScreenShape& shape : phoneShapes()) {
         SCOPED_TRACE(shape.name);
-        const std::string size =
-            std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
-        const std::string safe =
-            std::to_string(int(shape.safe.left)) + "," + std::to_string(int(shape.safe.top)) + "," +
-            std::to_string(int(shape.safe.right)) + "," + std::to_string(int(shape.safe.bottom));
+        const std::string size = sizeArg(shape), safe = safeArg(shape);
         const auto png = dir.path() / ("loading" + size + ".png");
         const Outcome run =
             takeScreenshot(dir, png, shot.frames, adFile,
