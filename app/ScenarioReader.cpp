@@ -283,6 +283,17 @@ ScenarioAction readSetState(const StepReader& step, const char* key, SetStateAct
     return action;
 }
 
+// The largest time scale a step may set: past it a frame's physics would be one huge leap.
+constexpr float largestTimeScale = 100.f;
+
+ScenarioAction readTimeScale(const StepReader& step) {
+    const float scale = step.number("timeScale");
+    if (!(scale >= 0.f && scale <= largestTimeScale))
+        step.fail("timeScale",
+                  "expected a time scale from 0 to " + std::to_string(static_cast<int>(largestTimeScale)));
+    return TimeScaleAction{scale};
+}
+
 ScenarioAction readTouch(const StepReader& step) {
     TouchAction action;
     const std::string phase = step.text("touch");
@@ -365,6 +376,7 @@ const ActionKind actionKinds[] = {
          return readSetState(s, "setAngularVelocity", SetStateAction::Kind::AngularVelocity);
      }},
     {"touch", {"finger", "widget", "at"}, readTouch},
+    {"timeScale", {}, readTimeScale},
 };
 
 const std::string timingKeys[] = {"time", "frame"};

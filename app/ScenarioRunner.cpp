@@ -237,6 +237,8 @@ public:
         }
     }
 
+    void operator()(const TimeScaleAction& time) const { world_.clock().setTimeScale(time.scale); }
+
     void operator()(const TouchAction& touch) const {
         auto& ui = world_.system<engine::UiSystem>();
         glm::vec2 at(touch.x, touch.y);

@@ -97,8 +97,14 @@ struct TouchAction {
 };
 
 // More kinds of step are more alternatives here and one more row in the reader's table.
-using ScenarioAction = std::variant<CallAction, MessageAction, SetAction, AxisAction, InputSwitchAction,
-                                    WidgetAction, DumpAction, SetFieldAction, SetStateAction, TouchAction>;
+// Sets the world's time scale: 0 stops scaled time, 1 is normal speed.
+struct TimeScaleAction {
+    float scale = 1.f;
+};
+
+using ScenarioAction =
+    std::variant<CallAction, MessageAction, SetAction, AxisAction, InputSwitchAction, WidgetAction,
+                 DumpAction, SetFieldAction, SetStateAction, TouchAction, TimeScaleAction>;
 
 struct ScenarioStep {
     enum class Timing { Time, Frame };
