@@ -22,19 +22,6 @@ using engine::Component;
 using engine::GameObject;
 using engine::Json;
 
-std::string escapePointerToken(const std::string& key) {
-    std::string escaped;
-    for (char c : key) {
-        if (c == '~')
-            escaped += "~0";
-        else if (c == '/')
-            escaped += "~1";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 // One step object of the file, with errors that point into it.
 class StepReader {
 public:
@@ -47,13 +34,13 @@ public:
 
     // `key` empty: the step itself.
     [[noreturn]] void fail(const std::string& key, const std::string& reason) const {
-        throw engine::SceneError(file_, key.empty() ? at_ : at_ + "/" + escapePointerToken(key), reason);
+        throw engine::SceneError(file_, key.empty() ? at_ : at_ + "/" + engine::pointerToken(key), reason);
     }
 
     // `below` is a JSON pointer under `key`'s value ("/2" for its third element).
     [[noreturn]] void failBelow(const std::string& key, const std::string& below,
                                 const std::string& reason) const {
-        throw engine::SceneError(file_, at_ + "/" + escapePointerToken(key) + below, reason);
+        throw engine::SceneError(file_, at_ + "/" + engine::pointerToken(key) + below, reason);
     }
 
     std::string text(const char* key) const {

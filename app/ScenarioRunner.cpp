@@ -23,11 +23,8 @@
 namespace app {
 namespace {
 
-using engine::Arg;
-using engine::ArgKind;
 using engine::Component;
 using engine::GameObject;
-using engine::Json;
 using engine::Log;
 using engine::World;
 
