@@ -272,8 +272,13 @@ public:
         const glm::mat4 here = parent * localMatrixOf(node, nodeIndex);
         checkComposedTransform(here, nodeIndex);
         if (node.mesh >= 0)
-            for (const tinygltf::Primitive& primitive : entry(model_.meshes, node.mesh, "mesh").primitives)
+            for (const tinygltf::Primitive& primitive : entry(model_.meshes, node.mesh, "mesh").primitives) {
+                // Counted whether drawn or skipped: many nodes may name one mesh of many primitives.
+                if (++primitives_ > ModelLimits::maxPrimitiveVisits)
+                    throw ModelProblem("has more than " + std::to_string(ModelLimits::maxPrimitiveVisits) +
+                                       " primitives over all its nodes");
                 addPrimitive(primitive, here);
+            }
         for (int child : node.children)
             visit(child, here, depth + 1);
     }
@@ -345,6 +350,7 @@ private:
     const tinygltf::Model& model_;
     std::vector<ModelVertex>& out_;
     size_t visits_ = 0;
+    size_t primitives_ = 0;
     size_t elementsRead_ = 0;
 };
 

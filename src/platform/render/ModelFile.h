@@ -18,6 +18,8 @@ struct ModelLimits {
     static constexpr size_t maxTriangles = 200'000;
     static constexpr size_t maxNodeDepth = 32;
     static constexpr size_t maxNodeVisits = 10'000;
+    // Primitives met over all node visits, drawn or not.
+    static constexpr size_t maxPrimitiveVisits = 100'000;
     // Vertices and indices read over all primitives (which may share accessors), normals included.
     static constexpr size_t maxElementsRead = 2'000'000;
     // The largest number in a node's transform, and in its product with its parents'.

@@ -227,8 +227,8 @@ TEST(ModelFileTest, RefusesMissingDirectoriesAndOversizeFilesWithoutReadingThem)
               std::string::npos);
 }
 
-// A small file can ask for a lot of work: many primitives sharing one large accessor. What is read over
-// the whole model is bounded.
+// A small file can ask for a lot of work: many primitives sharing one large accessor, or many nodes
+// naming one mesh of many primitives. What is read and visited over the whole model is bounded.
 TEST(ModelFileTest, RefusesModelsWhosePrimitivesReadTooManyVertices) {
     TempDir dir;
     Triangle large;
@@ -250,6 +250,21 @@ TEST(ModelFileTest, RefusesModelsWhosePrimitivesReadTooManyVertices) {
     const auto shared = dir.write("shared.gltf", withPrimitives(fitting + 1));
     EXPECT_EQ(messageOf(shared),
               shared.string() + ": reads more than 2000000 vertices and indices over all its primitives");
+
+    // Primitives that are skipped (points) cost their visit too: 1,000 of them under 101 nodes.
+    Json skipped = Triangle().document();
+    Json points = skipped["meshes"][0]["primitives"][0];
+    points["mode"] = 0;
+    skipped["meshes"][0]["primitives"] = Json::array();
+    for (int i = 0; i < 1000; ++i)
+        skipped["meshes"][0]["primitives"].push_back(points);
+    skipped["scenes"][0]["nodes"] = Json::array();
+    for (int i = 0; i < 101; ++i) {
+        skipped["nodes"][i] = {{"mesh", 0}};
+        skipped["scenes"][0]["nodes"].push_back(i);
+    }
+    const auto many = dir.write("many-nodes.gltf", skipped.dump());
+    EXPECT_EQ(messageOf(many), many.string() + ": has more than 100000 primitives over all its nodes");
 }
 
 // The shipped models fit the boxes of the built-in meshes the scenes name beside them, so that what
