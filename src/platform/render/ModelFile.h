@@ -14,7 +14,8 @@ namespace engine {
 // What one model file may hold. The shipped models stay far below these; they bound what a broken
 // or hostile file can cost before it is refused.
 struct ModelLimits {
-    static constexpr size_t maxFileBytes = 16u << 20; // the file itself and each buffer it names
+    static constexpr size_t maxFileBytes = 16u << 20;        // the file itself and each buffer it names
+    static constexpr size_t maxBufferBytesInAll = 64u << 20; // the files its buffers name, summed
     static constexpr size_t maxTriangles = 200'000;
     static constexpr size_t maxNodeDepth = 32;
     static constexpr size_t maxNodeVisits = 10'000;

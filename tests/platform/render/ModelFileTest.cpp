@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +15,7 @@
 using namespace engine;
 using namespace testing_support;
 using Json = nlohmann::json;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -265,6 +267,16 @@ TEST(ModelFileTest, RefusesModelsWhosePrimitivesReadTooManyVertices) {
     }
     const auto many = dir.write("many-nodes.gltf", skipped.dump());
     EXPECT_EQ(messageOf(many), many.string() + ": has more than 100000 primitives over all its nodes");
+
+    // One 4 MiB file beside the model, named by 17 buffers: read 17 times over.
+    dir.write("big.bin", std::string(4u << 20, '\0'));
+    Json repeated = Triangle().document();
+    for (int i = 0; i < 17; ++i)
+        repeated["buffers"][i] = {{"byteLength", 4u << 20}, {"uri", "big.bin"}};
+    const auto buffers = dir.write("buffers.gltf", repeated.dump());
+    EXPECT_THAT(messageOf(buffers), HasSubstr("has buffers of more than 67108864 bytes in all"));
+    repeated["buffers"].erase(16);
+    EXPECT_EQ(ModelFile::load(dir.write("sixteen.gltf", repeated.dump())).triangleCount(), 1u);
 }
 
 // The shipped models fit the boxes of the built-in meshes the scenes name beside them, so that what
