@@ -14,13 +14,25 @@ constexpr float piecePadding = 1e-2f;
 // How far beyond the closest hit a box may be entered and still be tested.
 constexpr float nearestFirstSlack = 1e-3f;
 
+// The cell is a power of two, so this product is the exact quotient.
+constexpr float perCell = 1.f / GridIndexedBroadphase::cellSize;
+static_assert(GridIndexedBroadphase::cellSize * perCell == 1.f);
+
+// floor() of a value within the columns' range, without the library call.
+int floorOf(float column) {
+    const int whole = static_cast<int>(column);
+    return column < static_cast<float>(whole) ? whole - 1 : whole;
+}
+// Clamped first, then floored: the same column as flooring first, for every value and for NaN.
 int lowColumn(float v) {
-    const float column = std::floor(v / GridIndexedBroadphase::cellSize);
-    return static_cast<int>(column >= -farthestColumn ? std::min(column, farthestColumn) : -farthestColumn);
+    const float column = v * perCell;
+    return column >= -farthestColumn ? floorOf(std::min(column, farthestColumn))
+                                     : static_cast<int>(-farthestColumn);
 }
 int highColumn(float v) {
-    const float column = std::floor(v / GridIndexedBroadphase::cellSize);
-    return static_cast<int>(column <= farthestColumn ? std::max(column, -farthestColumn) : farthestColumn);
+    const float column = v * perCell;
+    return column <= farthestColumn ? floorOf(std::max(column, -farthestColumn))
+                                    : static_cast<int>(farthestColumn);
 }
 
 bool sameVolume(const btDbvtVolume& a, const btDbvtVolume& b) {
