@@ -193,7 +193,8 @@ struct SteadyAllocations {
     uint64_t allocations = 0;
     int framesThatAllocated = 0;
 };
-constexpr int steadyFrames = 600;
+// Ten minutes of play at 60 fps.
+constexpr int steadyFrames = 36000;
 
 SteadyAllocations steadyAllocations(int level, std::ostream& out) {
     LevelScene scene(level);

@@ -1,8 +1,11 @@
 #include "platform/physics/SteppedDynamicsWorld.h"
 
+#include "platform/physics/SteppedIslandManager.h"
+
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace engine {
 namespace {
@@ -15,6 +18,17 @@ bool isZero(const btVector3& v) {
 
 } // namespace
 
+SteppedDynamicsWorld::SteppedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                                           btConstraintSolver* solver,
+                                           btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+    // The world owns its island manager and frees it as Bullet allocates it; this one takes its place.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    void* memory = btAlignedAlloc(sizeof(SteppedIslandManager), 16);
+    m_islandManager = new (memory) SteppedIslandManager(movable_);
+}
+
 bool SteppedDynamicsWorld::canMove(const btCollisionObject& object) {
     return !(object.isStaticObject() && object.getActivationState() == ISLAND_SLEEPING);
 }
@@ -22,7 +36,10 @@ bool SteppedDynamicsWorld::canMove(const btCollisionObject& object) {
 void SteppedDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
     btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
     // A new object goes to the end of the array, after every listed one.
-    if (canMove(*object)) movable_.push_back(object->getWorldArrayIndex());
+    if (canMove(*object))
+        movable_.push_back(object->getWorldArrayIndex());
+    else
+        SteppedIslandManager::settleStill(*object);
 }
 
 void SteppedDynamicsWorld::removeCollisionObject(btCollisionObject* object) {

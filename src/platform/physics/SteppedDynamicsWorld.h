@@ -5,14 +5,16 @@
 
 namespace engine {
 
-// Bullet's discrete world with four of its per-step walks narrowed to what can move: a static solid
+// Bullet's discrete world with six of its per-step walks (the two of its island manager among them,
+// see SteppedIslandManager) narrowed to what can move: a static solid
 // (static and asleep, which Bullet never wakes) keeps its bounds and has no kinematic state, so
 // still scenery costs those walks nothing, and a sleeping body is not damped and predicted each
 // step, nor has its zero velocities written again (which would count as a change of the body). The
 // order of the walks is Bullet's own.
 class SteppedDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    SteppedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                         btConstraintSolver* solver, btCollisionConfiguration* configuration);
 
     void addCollisionObject(btCollisionObject* object, int group, int mask) override;
     void removeCollisionObject(btCollisionObject* object) override;

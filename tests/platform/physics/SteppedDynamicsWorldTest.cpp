@@ -5,6 +5,8 @@
 
 #include "PhysicsFixture.h"
 
+#include <array>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -98,6 +100,50 @@ TEST_F(MovableIndexTest, TheBoundsOfWhatMovesFollowItThroughAnyOrderOfChanges) {
             ASSERT_NEAR(centre.distance(m.placedAt), 0.f, 1e-3f)
                 << "round " << round << ", object " << m.object->getWorldArrayIndex();
         }
+    }
+}
+
+// What an island manager leaves on the world: each object's tag, companion and hit fraction, and
+// the union-find's elements.
+std::vector<std::array<float, 3>> islandsOf(btCollisionWorld& world, btSimulationIslandManager& manager) {
+    manager.updateActivationState(&world, world.getDispatcher());
+    manager.storeIslandActivationState(&world);
+    std::vector<std::array<float, 3>> found;
+    btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        found.push_back({static_cast<float>(objects[i]->getIslandTag()),
+                         static_cast<float>(objects[i]->getCompanionId()), objects[i]->getHitFraction()});
+    btUnionFind& find = manager.getUnionFind();
+    for (int i = 0; i < find.getNumElements(); ++i)
+        found.push_back(
+            {static_cast<float>(find.getElement(i).m_id), static_cast<float>(find.getElement(i).m_sz), -1.f});
+    return found;
+}
+
+TEST_F(MovableIndexTest, TheIslandsAreBulletsOwnThroughAnyOrderOfChanges) {
+    std::mt19937 random(8);
+    // A small space, so that bodies touch each other and the scenery and islands form.
+    std::uniform_real_distribution<float> coordinate(-3.f, 3.f);
+    auto somewhere = [&] { return btVector3(coordinate(random), coordinate(random), coordinate(random)); };
+    btSimulationIslandManager bullets;
+    for (int round = 0; round < 120; ++round) {
+        if (made.size() < 4 || random() % 3 != 0) {
+            add(static_cast<Kind>(random() % 3), somewhere());
+        } else {
+            const size_t victim = random() % made.size();
+            remove(made[victim]);
+            made.erase(made.begin() + static_cast<std::ptrdiff_t>(victim));
+        }
+        world.stepSimulation(0.02f, 0);
+        const auto expected = islandsOf(world, bullets);
+        // Whatever the manager of the world finds to reset, it must end where Bullet's does.
+        for (Made& m : made)
+            if (m.kind != Kind::Still) {
+                m.object->setIslandTag(77);
+                m.object->setCompanionId(77);
+                m.object->setHitFraction(0.5f);
+            }
+        ASSERT_EQ(islandsOf(world, *world.getSimulationIslandManager()), expected) << "round " << round;
     }
 }
 

@@ -143,8 +143,14 @@ TEST_F(TriggerHearingChangeTest, ATraceSeesThePairsNobodyHears) {
             steps(1);
         }
     }
-    EXPECT_THAT(lines.lines, ElementsAre("triggerEnter Gate Mover", "triggerEnter Mover Gate",
-                                         "triggerLeave Gate Mover", "triggerLeave Mover Gate"));
+    // Both sides hear the enter, then both the leave; which side first follows the objects' ids.
+    ASSERT_EQ(lines.lines.size(), 4u);
+    const std::vector<std::string> enters(lines.lines.begin(), lines.lines.begin() + 2);
+    const std::vector<std::string> leaves(lines.lines.begin() + 2, lines.lines.end());
+    EXPECT_THAT(enters,
+                ::testing::UnorderedElementsAre("triggerEnter Gate Mover", "triggerEnter Mover Gate"));
+    EXPECT_THAT(leaves,
+                ::testing::UnorderedElementsAre("triggerLeave Gate Mover", "triggerLeave Mover Gate"));
 }
 
 TEST_F(TriggerHearingChangeTest, ATraceStartedWhileInsideSeesTheOverlap) {
