@@ -26,7 +26,7 @@ void AimMarkers::showReticle(const engine::Camera& camera, const combat::testing
                                  ? hit.point
                                  : ray.position() + ray.forward() * aiming.Range;
     const std::optional<glm::vec2> seen = combat::ScreenMarker::seenAt(camera, end);
-    mark->setActive(seen.has_value());
+    combat::ScreenMarker::show(*mark, seen.has_value());
     if (seen) combat::ScreenMarker::place(*mark, *seen);
 }
 
@@ -35,18 +35,17 @@ void AimMarkers::showArrow(const engine::Camera& camera, const combat::testing& 
     if (!pointer) return;
     const engine::GameObject* target = aiming.CurrentTarget.get();
     if (!target || !target->activeInHierarchy()) {
-        pointer->setActive(false);
+        combat::ScreenMarker::show(*pointer, false);
         return;
     }
     const engine::Vec3 at = target->transform().position();
     const std::optional<glm::vec2> seen = combat::ScreenMarker::seenAt(camera, at);
     // A target in view carries its own lock-on marker.
     if (seen && combat::ScreenMarker::onScreen(world(), *seen, 0.f)) {
-        pointer->setActive(false);
+        combat::ScreenMarker::show(*pointer, false);
         return;
     }
     const glm::vec2 edge = combat::ScreenMarker::edgeToward(world(), camera, at, edgeMargin);
-    pointer->setActive(true);
     combat::ScreenMarker::placeInView(camera, *pointer, edge, markerDistance);
     if (auto* label = pointer->getComponent<engine::Text3D>()) {
         const glm::vec2 centre = camera.screenSize() * 0.5f;
@@ -56,8 +55,8 @@ void AimMarkers::showArrow(const engine::Camera& camera, const combat::testing& 
 }
 
 void AimMarkers::hide() {
-    if (engine::GameObject* mark = reticle.get()) mark->setActive(false);
-    if (engine::GameObject* pointer = arrow.get()) pointer->setActive(false);
+    if (engine::GameObject* mark = reticle.get()) combat::ScreenMarker::show(*mark, false);
+    if (engine::GameObject* pointer = arrow.get()) combat::ScreenMarker::show(*pointer, false);
 }
 
 void AimMarkers::reflect(engine::ClassBuilder<AimMarkers>& c) {

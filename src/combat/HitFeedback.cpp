@@ -1,5 +1,6 @@
 #include "combat/HitFeedback.h"
 
+#include "combat/ScreenMarker.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Text.h"
 
@@ -24,15 +25,16 @@ void HitFeedback::onStart() {
         if (const engine::Weapon* weapon = weapons[i].get()) shotsSeen_[i] = weapon->shotsFired();
     rising_.assign(numbers.size(), Rising{});
     for (const auto& number : numbers)
-        if (engine::GameObject* shown = number.get()) shown->setActive(false);
-    if (engine::GameObject* marker = hitMarker.get()) marker->setActive(false);
+        if (engine::GameObject* shown = number.get()) combat::ScreenMarker::show(*shown, false);
+    if (engine::GameObject* marker = hitMarker.get()) combat::ScreenMarker::show(*marker, false);
 }
 
 void HitFeedback::onLateUpdate() {
     for (size_t i = 0; i < weapons.size() && i < shotsSeen_.size(); ++i)
         if (const engine::Weapon* weapon = weapons[i].get()) watch(i, *weapon);
     const float now = engine::Time::time();
-    if (engine::GameObject* marker = hitMarker.get()) marker->setActive(now - markerShownAt_ < markerSeconds);
+    if (engine::GameObject* marker = hitMarker.get())
+        combat::ScreenMarker::show(*marker, now - markerShownAt_ < markerSeconds);
     fadeNumbers(now);
 }
 
@@ -61,16 +63,15 @@ void HitFeedback::showNumber(const engine::Vec3& at, float damage) {
     number->transform().setPosition(at);
     if (auto* label = number->getComponent<engine::Text3D>())
         label->text = "-" + std::to_string(static_cast<int>(std::lround(std::abs(damage))));
-    number->setActive(true);
 }
 
 void HitFeedback::fadeNumbers(float now) {
     for (size_t slot = 0; slot < numbers.size() && slot < rising_.size(); ++slot) {
         engine::GameObject* number = numbers[slot].get();
-        if (!number || !number->activeSelf()) continue;
+        if (!number || !combat::ScreenMarker::shown(*number)) continue;
         const float age = (now - rising_[slot].shownAt) / numberSeconds;
         if (age >= 1.f) {
-            number->setActive(false);
+            combat::ScreenMarker::show(*number, false);
             continue;
         }
         number->transform().setPosition(rising_[slot].from + engine::Vec3(0.f, numberRise * age, 0.f));

@@ -3,6 +3,8 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
@@ -59,6 +61,21 @@ void ScreenMarker::placeInView(const engine::Camera& camera, engine::GameObject&
                                float distance) {
     const engine::Camera::Ray ray = camera.screenPointToRay({pixel.x, camera.screenSize().y - pixel.y, 0.f});
     marker.transform().setPosition(camera.transform().position() + ray.direction * distance);
+}
+
+void ScreenMarker::show(engine::GameObject& marker, bool shown) {
+    if (auto* picture = marker.getComponent<engine::Image>()) picture->enabled = shown;
+    if (auto* label = marker.getComponent<engine::Text3D>(); label && !shown) label->text.clear();
+    for (const auto& child : marker.children())
+        if (auto* picture = child->getComponent<engine::Image>(); picture && child->name() != "HitMarker")
+            picture->enabled = shown;
+}
+
+bool ScreenMarker::shown(const engine::GameObject& marker) {
+    if (!marker.activeInHierarchy()) return false;
+    if (const auto* picture = marker.getComponent<engine::Image>()) return picture->enabled;
+    if (const auto* label = marker.getComponent<engine::Text3D>()) return !label->text.empty();
+    return true;
 }
 
 std::string ScreenMarker::distanceText(const engine::Vec3& from, const engine::Vec3& to) {

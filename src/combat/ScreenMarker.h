@@ -36,6 +36,10 @@ public:
                             float distance);
     // "42 m", the whole metres from `from` to `to`.
     static std::string distanceText(const engine::Vec3& from, const engine::Vec3& to);
+    // Shows or hides a marker without switching its object on or off (which the game's traces and
+    // hooks would see): its pictures, here and in its children, or its 3D text, emptied.
+    static void show(engine::GameObject& marker, bool shown);
+    static bool shown(const engine::GameObject& marker);
     // One of the eight arrows (U+2190...) nearest the screen direction `towards` (y down).
     static std::string arrowToward(glm::vec2 towards);
 };

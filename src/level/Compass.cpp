@@ -1,5 +1,7 @@
 #include "level/Compass.h"
 
+#include "combat/ScreenMarker.h"
+
 #include <cmath>
 
 namespace {
@@ -22,7 +24,7 @@ void Compass::onLateUpdate() {
     if (!pip) return;
     const ObjectiveMarker* marker = objective.get();
     const ObjectivePoint* point = marker ? marker->current() : nullptr;
-    pip->setActive(point != nullptr);
+    combat::ScreenMarker::show(*pip, point != nullptr);
     if (point)
         standAt(*pip, bearingOf(point->transform().position() - camera->transform().position()), heading);
 }

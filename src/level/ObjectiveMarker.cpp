@@ -33,13 +33,12 @@ void ObjectiveMarker::onLateUpdate() {
     const PlayerController* hero = PlayerController::instance.get();
     const engine::GameObject* form = hero ? hero->ActiveGameObject().get() : nullptr;
     if (!camera || !goal || !form || (controls && !controls->activeInHierarchy())) {
-        shown->setActive(false);
+        combat::ScreenMarker::show(*shown, false);
         return;
     }
     const engine::Vec3 at = goal->transform().position() + engine::Vec3(0.f, above, 0.f);
     const std::optional<glm::vec2> seen = combat::ScreenMarker::seenAt(*camera, at);
     const bool inView = seen && combat::ScreenMarker::onScreen(world(), *seen, edgeMargin);
-    shown->setActive(true);
     std::string mark = "\u25C6";
     if (inView) {
         shown->transform().setPosition(at);
