@@ -54,4 +54,5 @@ private:
     float timerSeconds = 0.f;
     bool countdownLoaded = false;
     bool countdownExpired = false;
+    bool levelLost = false;
 };
