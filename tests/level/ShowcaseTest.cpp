@@ -1,6 +1,9 @@
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/World.h"
+#include "platform/localization/Localization.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/SceneFixture.h"
 
@@ -47,12 +50,22 @@ TEST_F(ShowcaseTest, EveryChangeButtonVisiblyChangesTheModel) {
     const PoseSample rest = poseAfter(0.2f);
     struct Case {
         const char* button;
-        bool smaller; // the bee shrinks, the fish flattens
+        bool smaller;      // the bee shrinks, the fish flattens
+        const char* model; // the form's model, shown from then on
+        const char* caption;
     };
-    for (const Case& c : {Case{"PersonToFishButton", true}, Case{"PersonToBeeButton", true},
-                          Case{"FishToPersonButton", false}, Case{"BeeToPersonButton", false}}) {
+    const MeshRenderer& shownModel = *objectAt(world, "Showcase").getComponent<MeshRenderer>();
+    const Text& caption = *objectAt(world, "Canvas/ShowcasePanel/Caption").getComponent<Text>();
+    EXPECT_EQ(caption.text, world.system<Localization>().text("forms.person"));
+    for (const Case& c : {Case{"PersonToFishButton", true, "fish.gltf", "forms.fish"},
+                          Case{"PersonToBeeButton", true, "bee.gltf", "forms.bee"},
+                          Case{"FishToPersonButton", false, "person.gltf", "forms.fromFish"},
+                          Case{"BeeToPersonButton", false, "person.gltf", "forms.fromBee"}}) {
         SCOPED_TRACE(c.button);
         click(std::string("Canvas/ShowcasePanel/") + c.button);
+        EXPECT_EQ(shownModel.model, c.model);
+        EXPECT_TRUE(world.system<Localization>().has(c.caption));
+        EXPECT_EQ(caption.text, world.system<Localization>().text(c.caption));
         const PoseSample shown = poseAfter(0.5f);
         const bool changed =
             shown.scale != rest.scale || shown.flash.a > 0.f || shown.rotation != rest.rotation;
