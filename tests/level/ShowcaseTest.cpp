@@ -3,9 +3,12 @@
 #include "platform/localization/Localization.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/SceneFixture.h"
+#include "support/ScreenLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,27 @@ TEST_F(ShowcaseTest, EveryChangeButtonVisiblyChangesTheModel) {
         poseAfter(2.f); // back to the person
     }
     EXPECT_TRUE(log.errors().empty());
+}
+
+// The caption and the buttons stay clear of each other and of the phone's edges at every shape, in
+// both languages.
+TEST(ShowcaseLayoutTest, TheCaptionFitsBesideTheButtonsAtEveryShapeInBothLanguages) {
+    for (int language = 0; language < 2; ++language)
+        for (const ScreenShape& shape : phoneShapes()) {
+            SCOPED_TRACE(shape.name + std::string(language ? " Urdu" : " English"));
+            World world;
+            Font::useFile(sourceDir() / "assets" / "fonts" / "DejaVuSans.ttf");
+            world.system<UiSystem>().setScreenSize(shape.pixels);
+            world.system<UiSystem>().setSafeInsets(shape.safe);
+            world.system<Localization>().setLanguage(language);
+            world.scenes().setDataRoot(sourceDir());
+            world.scenes().loadNow(2);
+            world.tick(1.f / 30.f);
+            world.system<UiSystem>().click(objectAt(world, "Canvas/ShowcasePanel/FishToPersonButton"));
+            world.tick(1.f / 30.f);
+            for (const std::string& problem : layoutProblems(world, shape))
+                ADD_FAILURE() << problem;
+        }
 }
 
 } // namespace
