@@ -387,13 +387,15 @@ const ActionKind actionKinds[] = {
 const std::string timingKeys[] = {"time", "frame"};
 
 bool isTimingKey(const std::string& key) {
-    return std::ranges::find(timingKeys, key) != std::end(timingKeys);
+    return std::find(std::begin(timingKeys), std::end(timingKeys), key) != std::end(timingKeys);
 }
 
 bool isKnownKey(const std::string& key) {
     if (isTimingKey(key)) return true;
     for (const ActionKind& kind : actionKinds)
-        if (key == kind.key || std::ranges::find(kind.extraKeys, key) != kind.extraKeys.end()) return true;
+        if (key == kind.key ||
+            std::find(kind.extraKeys.begin(), kind.extraKeys.end(), key) != kind.extraKeys.end())
+            return true;
     return false;
 }
 
@@ -413,8 +415,8 @@ ScenarioStep readStep(const std::string& file, const Json& json, size_t index) {
     for (const auto& [key, value] : json.items())
         if (!isKnownKey(key)) step.fail(key, "unknown step property \"" + key + "\"");
 
-    const size_t timings =
-        std::ranges::count_if(timingKeys, [&](const std::string& key) { return step.has(key); });
+    const size_t timings = std::count_if(std::begin(timingKeys), std::end(timingKeys),
+                                         [&](const std::string& key) { return step.has(key); });
     if (timings != 1) step.fail("", "a step needs exactly one of \"time\" and \"frame\"");
 
     std::vector<const ActionKind*> present;
@@ -427,7 +429,7 @@ ScenarioStep readStep(const std::string& file, const Json& json, size_t index) {
     const ActionKind& kind = *present.front();
     for (const auto& [key, value] : json.items())
         if (!isTimingKey(key) && key != kind.key &&
-            std::ranges::find(kind.extraKeys, key) == kind.extraKeys.end())
+            std::find(kind.extraKeys.begin(), kind.extraKeys.end(), key) == kind.extraKeys.end())
             step.fail(key, "\"" + key + "\" does not belong to a \"" + kind.key + "\" step");
 
     ScenarioStep result;
@@ -721,8 +723,10 @@ Scenario Scenario::parse(const Json& document, const std::string& file) {
         order.push_back(i);
     }
     const auto& steps = scenario.steps_;
-    std::ranges::stable_sort(scenario.byTime_, {}, [&](size_t i) { return steps[i].time; });
-    std::ranges::stable_sort(scenario.byFrame_, {}, [&](size_t i) { return steps[i].frame; });
+    std::stable_sort(scenario.byTime_.begin(), scenario.byTime_.end(),
+                     [&](size_t a, size_t b) { return steps[a].time < steps[b].time; });
+    std::stable_sort(scenario.byFrame_.begin(), scenario.byFrame_.end(),
+                     [&](size_t a, size_t b) { return steps[a].frame < steps[b].frame; });
     return scenario;
 }
 
@@ -732,7 +736,7 @@ void Scenario::runDue(World& world, uint64_t frameIndex, double elapsed) {
         due.push_back(byTime_[nextByTime_++]);
     while (nextByFrame_ < byFrame_.size() && steps_[byFrame_[nextByFrame_]].frame <= frameIndex)
         due.push_back(byFrame_[nextByFrame_++]);
-    std::ranges::sort(due);
+    std::sort(due.begin(), due.end());
     for (size_t index : due) {
         const ScenarioStep& step = steps_[index];
         const StepRunner runner(world, file_, step, failedDumps_);

@@ -73,7 +73,7 @@ MixerOutput::~MixerOutput() {
 }
 
 bool MixerOutput::validClipName(const std::string& clip) {
-    return !clip.empty() && clip.size() <= 64 && std::ranges::all_of(clip, [](char c) {
+    return !clip.empty() && clip.size() <= 64 && std::all_of(clip.begin(), clip.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                c == '_';
     });
@@ -114,7 +114,7 @@ int MixerOutput::start(const std::string& name, float gain, float pan, bool loop
 
 int MixerOutput::channelOf(int voice) const {
     if (voice == 0) return -1;
-    const auto found = std::ranges::find(voiceOnChannel_, voice);
+    const auto found = std::find(voiceOnChannel_.begin(), voiceOnChannel_.end(), voice);
     return found == voiceOnChannel_.end() ? -1 : static_cast<int>(found - voiceOnChannel_.begin());
 }
 
