@@ -16,3 +16,12 @@ set(STB_FOUND TRUE)
 # WebGL 2 is part of emcc's runtime.
 add_library(OpenGL::OpenGL INTERFACE IMPORTED)
 set(OpenGL_OpenGL_FOUND TRUE)
+
+# SDL2 and SDL2_mixer built static only: the names the native packages give their targets.
+# emcc's own sysroot has a config for its SDL2 port, which would be downloaded: ours comes first.
+find_package(SDL2 CONFIG REQUIRED PATHS "${web_prefix}/lib/cmake/SDL2" NO_DEFAULT_PATH)
+find_package(SDL2_mixer CONFIG REQUIRED PATHS "${web_prefix}/lib/cmake/SDL2_mixer" NO_DEFAULT_PATH)
+if(TARGET SDL2_mixer::SDL2_mixer-static AND NOT TARGET SDL2_mixer::SDL2_mixer)
+    add_library(SDL2_mixer::SDL2_mixer INTERFACE IMPORTED)
+    target_link_libraries(SDL2_mixer::SDL2_mixer INTERFACE SDL2_mixer::SDL2_mixer-static)
+endif()

@@ -1,12 +1,12 @@
 #include "MixerOutput.h"
 
+#include "SoundDeviceMessages.h"
 #include "platform/core/Log.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <cmath>
-#include <dlfcn.h>
 
 namespace app {
 namespace {
@@ -30,24 +30,10 @@ void setPan(int channel, float pan) {
     Mix_SetPanning(channel, left, right);
 }
 
-// ALSA writes its own lines to standard error when it finds no sound card (a server, a container,
-// CI): the game says so once itself, so ALSA's are silenced. It is looked up at run time because
-// SDL loads ALSA that way too; without ALSA there is nothing to silence.
-void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-void quietAlsa() {
-    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(ErrorHandler);
-    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (!alsa) return;
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsa);
-    // Kept loaded: the handler must stay installed while SDL uses ALSA.
-}
-
 } // namespace
 
 std::unique_ptr<MixerOutput> MixerOutput::open(const std::filesystem::path& soundsFolder) {
-    quietAlsa();
+    SoundDeviceMessages::silence();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::message(std::string("[audio] no sound device (") + SDL_GetError() + "): the game plays silent");
         return nullptr;

@@ -4,25 +4,15 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { native, outcome } from "./outcome.mjs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const native = path.resolve(root, process.env.FORMSHIFT_NATIVE ?? "build/test/formshift");
 const wasm = path.resolve(root, process.env.FORMSHIFT_WEB ?? "build/web", "formshift.js");
 const replays = path.join(root, "tests/scenarios/replays");
-
-// The game's end state as a player sees it, read from a dump of the last frame.
-export function outcome(dumpFile) {
-    const dump = JSON.parse(readFileSync(dumpFile, "utf8"));
-    const active = (p) => dump.objects.find((o) => o.path === p)?.activeSelf ?? false;
-    const hero = dump.objects.find((o) => o.path === "Hero");
-    const health = hero?.components.find((c) => "currentHealth" in (c.fields ?? {}))?.fields.currentHealth;
-    const stars = [0, 1, 2].filter((i) => active(`Canvas/LevelCompletePanel/Star${i}`)).length;
-    return { levelComplete: active("Canvas/LevelCompletePanel"), gameOver: active("Canvas/GameOverPanel"), stars, health };
-}
 
 function replay(command, args, recording, dir, name) {
     const dump = path.join(dir, `${name}.json`);

@@ -7,10 +7,12 @@ namespace engine {
 
 namespace {
 
-// The link reaches the page as a string argument, never as script text; the new tab gets no handle back.
+// The link reaches the page as a string argument, never as script text; the new tab gets no handle back
+// (with noopener the browser returns none either, so only a throw says it was refused).
 EM_JS(int, openBrowserTab, (const char* url), {
     try {
-        return window.open(UTF8ToString(url), "_blank", "noopener,noreferrer") != = undefined ? 1 : 0;
+        window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+        return 1;
     } catch (e) {
         return 0;
     }
