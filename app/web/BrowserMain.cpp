@@ -5,7 +5,6 @@
 #include "../window/WindowedGame.h"
 #include "BrowserPage.h"
 #include "StoreWriteBack.h"
-
 #include "platform/core/World.h"
 #include "platform/store/SettingsStore.h"
 

@@ -3,7 +3,6 @@
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/ui/Widget.h"
 
 #include <SDL.h>
 #include <charconv>
@@ -68,9 +67,8 @@ WindowedGameOptions BrowserPage::options(const std::vector<std::string>& args) {
 
 std::string BrowserPage::widgetRect(engine::World& world, const std::string& path) {
     const engine::GameObject* object = world.find(path);
-    const engine::Widget* widget = object ? object->getComponent<engine::Widget>() : nullptr;
-    if (!widget || !object->activeInHierarchy()) return "";
-    const std::optional<engine::ScreenRect> rect = world.system<engine::UiSystem>().screenRect(*widget);
+    if (!object || !object->activeInHierarchy()) return "";
+    const std::optional<engine::ScreenRect> rect = world.system<engine::UiSystem>().rectOf(*object);
     if (!rect) return "";
     char text[96];
     std::snprintf(text, sizeof text, "%.1f %.1f %.1f %.1f", rect->centre.x - rect->halfSize.x,

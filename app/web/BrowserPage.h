@@ -18,7 +18,8 @@ public:
     // The page's arguments: --scene S, --level N, --replay FILE, --size WxH, --safe-area L,T,R,B.
     // The game's files are at /game, the store on the mounted browser storage at /store.
     static WindowedGameOptions options(const std::vector<std::string>& args);
-    // "x y w h" of the widget at `path` in CSS pixels (origin top-left), or "" when there is none.
+    // "x y w h" of the interface object at `path` in CSS pixels (origin top-left), or "" while it is
+    // not shown.
     static std::string widgetRect(engine::World& world, const std::string& path);
 
     // Whether this animation frame plays a game frame: the game runs at its own 30 or 60 fps

@@ -16,8 +16,10 @@ import { nativeEnd } from "./outcome.mjs";
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const pageDir = path.resolve(root, process.env.FORMSHIFT_WEB ?? "build/web", "page");
 const shots = process.env.FORMSHIFT_WEB_SHOTS ?? path.resolve(root, process.env.FORMSHIFT_WEB ?? "build/web");
-// A 20:9 phone held sideways.
+// A 20:9 phone held sideways, at its pixel ratio; the long replay at one device pixel per CSS pixel,
+// which software WebGL draws about four times as fast.
 const phone = { width: 1040, height: 468, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
+const quickPhone = { ...phone, deviceScaleFactor: 1 };
 
 let server, browser, profile, origin;
 const log = [];
@@ -57,9 +59,9 @@ after(async () => {
     if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-async function openPage(query = "") {
+async function openPage(query = "", viewport = phone) {
     const page = await browser.newPage();
-    await page.emulate({ viewport: phone, userAgent: (await browser.userAgent()) + " Mobile" });
+    await page.emulate({ viewport, userAgent: (await browser.userAgent()) + " Mobile" });
     page.on("console", (message) => log.push(message.text()));
     page.on("pageerror", (error) => log.push("pageerror: " + error.message));
     const started = Date.now();
@@ -141,8 +143,8 @@ test("a tap on Play and on level 1 starts the level", async () => {
 
 test("a recorded win played through the page completes the level with its stars, and the progress survives a reload", async () => {
     const expected = nativeEnd(path.join(root, "tests/scenarios/replays/win_tutorial.json"));
-    const { page } = await openPage("?no-offline&replay=win_tutorial");
-    await waitFor(page, "the level complete panel", async () => !!(await widgetRect(page, "Canvas/LevelCompletePanel")), 120000);
+    const { page } = await openPage("?no-offline&replay=win_tutorial", quickPhone);
+    await waitFor(page, "the level complete panel", async () => !!(await widgetRect(page, "Canvas/LevelCompletePanel")), 240000);
     // The stars come in one a second.
     await new Promise((r) => setTimeout(r, 4500));
     let stars = 0;
@@ -172,5 +174,57 @@ test("the menu at 20:9 is drawn, not blank", async () => {
     const shot = await page.screenshot({ path: path.join(shots, "web-menu.png") });
     assert.equal(shot.readUInt32BE(16) * 9, shot.readUInt32BE(20) * 20, "the picture is not 20:9");
     assert.ok((await distinctColours(page, shot)) > 20, "the menu's picture is blank");
+    await page.close();
+});
+
+// Each failure the page can meet ends in one clear message that names it, never a blank page.
+const failures = [
+    { name: "a damaged data download", expect: /formshift-web\.data is damaged/,
+      request: (url) => url.endsWith("/formshift-web.data") && { status: 200, body: Buffer.alloc(1000) } },
+    { name: "a missing code download", expect: /formshift-web\.wasm could not be downloaded \(HTTP 404\)/,
+      request: (url) => url.endsWith("/formshift-web.wasm") && { status: 404, body: "gone" } },
+    { name: "a browser without WebGL 2", expect: /no WebGL 2/,
+      setup: () => {
+          const real = HTMLCanvasElement.prototype.getContext;
+          HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+              return kind === "webgl2" ? null : real.call(this, kind, ...rest);
+          };
+      } },
+];
+
+for (const failure of failures) {
+    test(`${failure.name} gives one clear message`, async () => {
+        const page = await browser.newPage();
+        await page.setViewport({ width: 800, height: 400 });
+        if (failure.setup) await page.evaluateOnNewDocument(failure.setup);
+        if (failure.request) {
+            await page.setRequestInterception(true);
+            page.on("request", (request) => {
+                const answer = failure.request(request.url());
+                if (answer) request.respond({ status: answer.status, contentType: "application/octet-stream", body: answer.body });
+                else request.continue();
+            });
+        }
+        await page.goto(`${origin}/?no-offline`);
+        await page.waitForFunction(() => document.body.dataset.state === "problem", { timeout: 60000 });
+        const text = await page.evaluate(() => document.getElementById("problem-text").textContent);
+        assert.match(text, failure.expect);
+        assert.equal(await page.evaluate(() => document.getElementById("problem").hidden), false);
+        await page.close();
+    });
+}
+
+test("storage the browser denies leaves the game playable and says progress is not kept", async () => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 400 });
+    await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("denied", "SecurityError"); } });
+    });
+    const lines = [];
+    page.on("console", (message) => lines.push(message.text()));
+    await page.goto(`${origin}/?no-offline`);
+    await page.waitForFunction(() => ["running", "problem"].includes(document.body.dataset.state), { timeout: 60000 });
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "running");
+    assert.match(await page.evaluate(() => document.getElementById("notice").textContent), /progress is not kept/);
     await page.close();
 });
