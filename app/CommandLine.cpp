@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "BakeCommand.h"
 #include "DataDirectory.h"
 #include "DataRoot.h"
 #include "HeadlessRunner.h"
@@ -31,6 +32,7 @@ constexpr const char* usage =
     "                 [--trace FILE] [--record FILE] [--seed N] [--hash-every N] [--debug-log]\n"
     "       formshift --replay FILE [--hash-every N] [--dump FILE]\n"
     "       formshift settings [--data-dir DIR] COMMAND ...   (see formshift settings --help)\n"
+    "       formshift bake [--check] [SCENE ...]   (see formshift bake --help)\n"
     "       formshift --help\n"
     "\n"
     "Without arguments the game starts. With --headless it runs one scene without a window for a\n"
@@ -248,6 +250,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         options.settingsArgs.assign(args.begin() + 1, args.end());
         return {options, {}};
     }
+    if (!args.empty() && args[0] == "bake") {
+        options.mode = Mode::Bake;
+        options.bakeArgs.assign(args.begin() + 1, args.end());
+        return {options, {}};
+    }
     bool headless = false;
     std::set<std::string, std::less<>> seen;
     const auto replayOptions = [&]() -> ParsedCommandLine {
@@ -319,6 +326,8 @@ int runCommandLine(const std::vector<std::string>& args, const char* argv0, std:
         return 0;
     case Mode::Settings:
         return runSettingsCommand(options.settingsArgs, out, err);
+    case Mode::Bake:
+        return runBakeCommand(options.bakeArgs, findDataRoot(argv0), out, err);
     case Mode::Play: {
 #ifdef FORMSHIFT_HAS_WINDOW
         WindowedGameOptions window;

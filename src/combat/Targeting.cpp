@@ -55,17 +55,26 @@ void Targeting::TargetEnemy() {
     if (targets.empty()) return;
     if (!selectedTarget) {
         SortTargetByDistance();
+        // Destroyed enemies sort last: the front is gone only when all are.
         selectedTarget = targets.front();
     } else {
         const auto found = std::find(targets.begin(), targets.end(), selectedTarget);
-        int i = found == targets.end() ? -1 : static_cast<int>(found - targets.begin());
+        const int i = found == targets.end() ? -1 : static_cast<int>(found - targets.begin());
         engine::Log::message(std::to_string(i));
-        const int n = static_cast<int>(targets.size());
         DeSelectTarget();
-        i = i < n - 1 ? i + 1 : 0;
-        selectedTarget = targets[static_cast<size_t>(i)];
+        selectedTarget = nextLiveTarget(i);
     }
     SelectTarget();
+}
+
+engine::Ref<engine::GameObject> Targeting::nextLiveTarget(int after) const {
+    // The list is never cleaned: a press steps over destroyed entries instead of selecting nothing.
+    const int n = static_cast<int>(targets.size());
+    for (int step = 1; step <= n; ++step) {
+        const engine::Ref<engine::GameObject>& candidate = targets[static_cast<size_t>((after + step) % n)];
+        if (candidate) return candidate;
+    }
+    return {};
 }
 
 void Targeting::SortTargetByDistance() {

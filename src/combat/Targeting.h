@@ -27,4 +27,6 @@ private:
     void SelectTarget();
     void DeSelectTarget();
     void SortTargetByDistance();
+    // The first entry after index `after`, wrapping round, whose enemy still exists; none if none.
+    engine::Ref<engine::GameObject> nextLiveTarget(int after) const;
 };

@@ -19,18 +19,26 @@ void BeeEnemyTarget::onUpdate() {
     // A quarter turn about the world z axis: (x, y, z) becomes (-y, x, z).
     const engine::Vec3 direction{-fromCamera.y, fromCamera.x, fromCamera.z};
     engine::RaycastHit hit;
-    if (!engine::Physics::raycast(player->transform().position() + rayLift, direction, hit, rayLength))
+    const bool hitSomething =
+        engine::Physics::raycast(player->transform().position() + rayLift, direction, hit, rayLength);
+    if (hitSomething) markHit(*hit.gameObject);
+    // No enemy marked yet, or the marked one destroyed: the marker has nothing to follow.
+    if (!CurrentTarget) {
+        Image->setActive(false);
         return;
-    if (hit.gameObject->compareTag("Building")) Image->setActive(false);
-    if (hit.gameObject->compareTag("Enemy")) {
-        CurrentTarget = hit.gameObject;
-        temp = hit.gameObject;
-        Image->setActive(true);
     }
-    // No enemy has been marked yet (none was active at the first frame): nothing to follow.
-    if (!CurrentTarget) return;
+    if (!hitSomething) return;
     placeMarkerOver(CurrentTarget->transform().position());
     if (!CurrentTarget->activeSelf()) Image->setActive(false);
+}
+
+void BeeEnemyTarget::markHit(engine::GameObject& hitObject) {
+    if (hitObject.compareTag("Building")) Image->setActive(false);
+    if (hitObject.compareTag("Enemy")) {
+        CurrentTarget = hitObject;
+        temp = hitObject;
+        Image->setActive(true);
+    }
 }
 
 void BeeEnemyTarget::placeMarkerOver(const engine::Vec3& worldPoint) {

@@ -19,6 +19,8 @@ public:
     static void reflect(engine::ClassBuilder<BeeEnemyTarget>& c);
 
 private:
+    // A building hit hides the marker; an enemy hit becomes the target and shows it.
+    void markHit(engine::GameObject& hitObject);
     // Puts the marker over the world point, in the units of the canvas it sits on.
     void placeMarkerOver(const engine::Vec3& worldPoint);
 };

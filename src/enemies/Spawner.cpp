@@ -20,9 +20,11 @@ void Spawner::onUpdate() {
         spawnTimer = 0.f;
         Spawn();
     }
-    // Per frame, not per second: the circle is driven by the frame rate.
-    transform().translate({0.f, 0.f, moveAmount});
-    transform().rotate({0.f, turnAmount, 0.f});
+    // Per frame, not per second: the circle is driven by the frame rate. The time scale still
+    // applies, so a pause (scale 0) stops it and slow motion slows it.
+    const float scale = engine::Time::timeScale();
+    transform().translate({0.f, 0.f, moveAmount * scale});
+    transform().rotate({0.f, turnAmount * scale, 0.f});
 }
 
 void Spawner::Spawn() {

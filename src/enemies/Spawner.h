@@ -4,7 +4,7 @@
 #include "platform/core/Reflect.h"
 
 // Drops a copy of its template where it stands every few seconds while it drives in a circle: a
-// fixed step forward and a fixed turn every frame.
+// fixed step forward and a fixed turn every frame, at the time scale (a pause stops it).
 class Spawner : public engine::Behaviour {
 public:
     engine::Prefab prefabToSpawn;

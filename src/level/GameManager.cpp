@@ -91,6 +91,9 @@ void GameManager::GameOver() {
         engine::Log::message("the level is won: no game over");
         return;
     }
+    // Two warnings (or a warning and a shell) may both end the level: one loss, one panel, one ad.
+    if (levelLost) return;
+    levelLost = true;
     PlayerController::instance->ActiveGameObject()->setActive(false);
     ::GameOverPanel::instance->showGameOverpanel();
     UIManager::instance->GameOver();

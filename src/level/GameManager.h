@@ -1,10 +1,10 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/core/Prefab.h"
 #include "platform/core/Reflect.h"
 #include "platform/ui/Image.h"
+
+#include <vector>
 
 // The level controller: sets up the chosen level, runs the countdown, pause and resume, and owns
 // the two ends of a level.
@@ -49,4 +49,5 @@ private:
     float timerSeconds = 0.f;
     bool countdownLoaded = false;
     bool countdownExpired = false;
+    bool levelLost = false;
 };

@@ -73,6 +73,8 @@ void PlayerController::SliderUnPressed() {
 }
 
 void PlayerController::startRobotwarning() {
+    // The watch and the slider warn about the same stay under water: one warning ends the level.
+    if (engine::Time::time() - lastRobotWarning_ < warningSeconds) return;
     lastRobotWarning_ = engine::Time::time();
     startRoutine(Robotwarning(), "Robotwarning");
 }
@@ -89,8 +91,6 @@ void PlayerController::watchPersonUnderWater() {
     }
     if (personWarned_) return;
     personWarned_ = true;
-    // Chosen under water, the person already has its warning from the slider.
-    if (engine::Time::time() - lastRobotWarning_ < warningSeconds) return;
     startRobotwarning();
 }
 

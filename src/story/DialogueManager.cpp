@@ -33,15 +33,18 @@ engine::Routine DialogueManager::setCountForLocalization() {
 }
 
 void DialogueManager::StartDialogue(const Dialogue& dialogue) {
+    // Opened, a record without pages would leave an empty box over hidden controls.
+    if (dialogue.sentences.empty()) {
+        engine::Log::warning("DialogueManager: the dialogue \"" + dialogue.name +
+                             "\" has no pages; nothing opens");
+        return;
+    }
     TurnOffUi();
     setFollowCamera(false);
     nameText->text = dialogue.name;
     speaker_ = dialogue.name;
     setences.clear();
     if (!phrases.empty()) localizedText->setTranslationName(phraseName(0));
-    if (dialogue.sentences.empty())
-        engine::Log::warning("DialogueManager: the dialogue \"" + dialogue.name +
-                             "\" has no pages; the box opens empty until the next continue press");
     for (const std::string& sentence : dialogue.sentences)
         setences.push_back(sentence);
     DisplayNextSentence();

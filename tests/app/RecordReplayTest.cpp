@@ -3,6 +3,7 @@
 #include "app/InputRecording.h"
 #include "app/ReplayRunner.h"
 #include "platform/core/World.h"
+#include "platform/scene/SceneError.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/UiSystem.h"
@@ -189,6 +190,20 @@ TEST(InputRecordingTest, ABrokenRecordingIsRefusedNamingThePlace) {
     const Outcome missing = runBinary(dir, {"--replay", "nowhere.json"});
     EXPECT_EQ(missing.code, 3);
     EXPECT_THAT(missing.err, HasSubstr("nowhere.json"));
+}
+
+TEST(InputRecordingTest, AnInputOnTheLastRecordedFrameIsKeptAndOneAfterItRefused) {
+    // Ten frames: 0 to 9.
+    const auto withInputAt = [](int frame) {
+        return json::parse(R"({"format": "formshift input recording", "version": 1, "seed": 1, "scene": "0",
+            "settings": {}, "frameTimes": [[4, 0.02], [6, 0.03]],
+            "inputs": [{"frame": )" +
+                           std::to_string(frame) + R"(, "axis": "Vertical", "value": 1}]})");
+    };
+    const InputRecording last = InputRecording::fromJson(withInputAt(9), "last.json");
+    ASSERT_EQ(last.inputs.size(), 1u);
+    EXPECT_EQ(last.inputs[0].at("frame"), 9);
+    EXPECT_THROW(InputRecording::fromJson(withInputAt(10), "after.json"), engine::SceneError);
 }
 
 TEST(RecordReplayCommandLineTest, FlagsAreCheckedAndAReplayTakesNoRunOfItsOwn) {

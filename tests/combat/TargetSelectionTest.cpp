@@ -85,6 +85,28 @@ TEST_F(TargetSelectionTest, TabStepsThroughTheEnemiesByDistanceAndWraps) {
     EXPECT_EQ(reds(), "Far");
 }
 
+TEST_F(TargetSelectionTest, TabStepsOverADestroyedEnemyAndNoPressIsLost) {
+    load("{\"objects\": [{\"name\": \"Aim\", \"components\": [{\"type\": \"Targeting\"}]}, " +
+         enemy("Far", 0, 30) + ", " + enemy("Near", 5, 0) + ", " + enemy("Middle", -10, 0) + "]}");
+    run(2.1f);
+    world.destroy(objectAt(world, "Far"));
+    world.tick(1.f / 30.f);
+    const auto& selected = objectAt(world, "Aim").getComponent<Targeting>()->selectedTarget;
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) {
+        tab();
+        order.push_back(selected ? selected->name() : "(nothing)");
+    }
+    EXPECT_THAT(order, ElementsAre("Near", "Middle", "Near", "Middle"));
+    // Every enemy gone: a press selects nothing and says nothing is wrong.
+    for (const char* name : {"Near", "Middle"})
+        world.destroy(objectAt(world, name));
+    world.tick(1.f / 30.f);
+    tab();
+    EXPECT_FALSE(selected);
+    EXPECT_TRUE(log.errors().empty());
+}
+
 TEST_F(TargetSelectionTest, TheLockOnMarkerFollowsTheSweepingRay) {
     load(
         "{\"objects\": [{\"name\": \"Aim\", \"position\": [0, 0.5, 0], \"components\": [{\"type\": "

@@ -61,6 +61,19 @@ TEST_F(BeeEnemyTargetTest, ABuildingHidesTheMarkerAnEnemyShowsItOverTheEnemyAndA
     EXPECT_TRUE(log.errors().empty());
 }
 
+TEST_F(BeeEnemyTargetTest, ADestroyedTargetHidesTheMarkerWhatTheRayMeetsAfterwards) {
+    object("Building").setActive(false);
+    world.tick(1.f / 30.f);
+    ASSERT_TRUE(markerShown());
+    world.destroy(object("0"));
+    object("Wall").setActive(false); // and the ray then meets nothing at all
+    world.tick(1.f / 30.f);
+    world.tick(1.f / 30.f);
+    EXPECT_FALSE(finder().CurrentTarget);
+    EXPECT_FALSE(markerShown());
+    EXPECT_TRUE(log.errors().empty());
+}
+
 TEST_F(BeeEnemyTargetTest, ARayThatHitsNothingLeavesTheMarkerWhereItWas) {
     object("Building").setActive(false);
     world.tick(1.f / 30.f);

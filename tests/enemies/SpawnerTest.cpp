@@ -52,6 +52,39 @@ TEST_F(SpawnerTest, CreatesACopyInTheFrameSixSecondsHaveGatheredThenEverySixSeco
     EXPECT_TRUE(log.errors().empty());
 }
 
+TEST_F(SpawnerTest, AFrameStepThatDoesNotDivideThePeriodDropsTheExcessAtEachCopy) {
+    load(R"({"objects": [
+      {"id": 1, "name": "Drone", "position": [500, 0, 0]},
+      {"id": 2, "components": [{"type": "Spawner", "prefabToSpawn": "#1", "spawnFrequency": 0.6}]}]})");
+    // Quarter-second frames: 0.75 s gathered makes a copy and starts again from 0, so one copy every
+    // three frames; carrying the 0.15 s over would make the second copy a frame early.
+    std::vector<size_t> copies;
+    for (int frame = 0; frame < 9; ++frame) {
+        world.tick(0.25f);
+        copies.push_back(rootsNamed(world, "Drone") - 1);
+    }
+    EXPECT_EQ(copies, (std::vector<size_t>{0, 0, 1, 1, 1, 2, 2, 2, 3}));
+}
+
+TEST_F(SpawnerTest, ItsCircleFollowsTheTimeScaleSoAPauseHoldsItStill) {
+    load(R"({"objects": [{"id": 2, "name": "Circler", "components": [{"type": "Spawner"}]}]})");
+    struct Case {
+        float timeScale;
+        float turned; // degrees after ten frames
+    };
+    for (const Case& c : {Case{0.f, 0.f}, Case{0.5f, 25.f}, Case{1.f, 50.f}}) {
+        SCOPED_TRACE(c.timeScale);
+        Transform& circler = objectAt(world, "Circler").transform();
+        circler.setPosition(Vec3(0.f));
+        circler.setEulerAngles(Vec3(0.f));
+        Time::setTimeScale(c.timeScale);
+        runFrames(world, 10, 1.f / 30.f);
+        EXPECT_NEAR(circler.eulerAngles().y, c.turned, 1e-3f);
+        EXPECT_EQ(glm::length(circler.position()) == 0.f, c.timeScale == 0.f);
+    }
+    Time::setTimeScale(1.f);
+}
+
 TEST_F(SpawnerTest, StartSpawnMakesOneCopyBeforeTheFirstFrame) {
     load(R"({"objects": [
       {"id": 1, "name": "Drone", "position": [500, 0, 0]},

@@ -148,6 +148,44 @@ TEST_F(LevelSceneTest, AWonLevelIsNotLostByAHitOrARequestThatComesAfterTheWin) {
     EXPECT_TRUE(object("Canvas/LevelCompletePanel").activeSelf());
 }
 
+TEST_F(LevelSceneTest, APersonUnderWaterAtTheStartAndChosenAgainEndsTheLevelOnceWithOneAd) {
+    start(0);
+    GameObject& person = object("Hero/ThirdPersonController");
+    person.transform().setPosition({1015.f, 59.99f, 1025.f}); // in the tutorial's basin
+    runFrames(world, 15, 1.f / 30.f);
+    ASSERT_TRUE(object("Canvas/RobotWarning").activeSelf()) << "the watch warns at once";
+    // Half a second later the player chooses the person on the slider, still under water.
+    PlayerController::instance->playerSlider->setValue(1.f);
+    PlayerController::instance->SliderUnPressed();
+    const size_t adsBefore = fullScreenAdsShown();
+    runFrames(world, 210, 1.f / 30.f); // 7 s: past both warnings' ends
+    EXPECT_EQ(log.count("GameOver"), 1u);
+    EXPECT_EQ(fullScreenAdsShown() - adsBefore, 1u);
+    // A second warning of another kind, or a last shell, ends nothing more.
+    manager().GameOver();
+    manager().isGameover = true;
+    runFrames(world, 3, 1.f / 30.f);
+    EXPECT_EQ(log.count("GameOver"), 1u);
+    EXPECT_EQ(fullScreenAdsShown() - adsBefore, 1u);
+}
+
+TEST_F(LevelSceneTest, ThePauseHoldsTheShipsCirclingSpawnerStill) {
+    start(3);
+    runFrames(world, 5, 1.f / 30.f);
+    GameObject* bay = world.find("BaySpawner");
+    ASSERT_NE(bay, nullptr);
+    const Transform& spawner = bay->transform();
+    const Vec3 position = spawner.position();
+    const Vec3 angles = spawner.eulerAngles();
+    manager().SetPauseState(true);
+    runFrames(world, 24, 1.f / 30.f); // 0.8 s
+    EXPECT_EQ(spawner.position(), position);
+    EXPECT_EQ(spawner.eulerAngles(), angles);
+    manager().SetPauseState(false);
+    runFrames(world, 3, 1.f / 30.f);
+    EXPECT_NE(spawner.position(), position) << "it circles on after the pause";
+}
+
 // A small level with a short countdown.
 class CountdownTest : public ::testing::Test {
 protected:

@@ -304,7 +304,9 @@ TEST_F(FishControllerTest, EverySwimIntoABuildingStartsAWarningThatEndsTheLevelF
     EXPECT_EQ(log.count("GameOver"), 1u);
     EXPECT_FALSE(fishObject().activeSelf()) << "the level ended with the fish in play";
     runFrames(world, 100, frame);
-    EXPECT_EQ(log.count("GameOver"), 2u) << "the second warning runs its own course";
+    // The second warning runs its own course, but a lost level ends once.
+    EXPECT_EQ(world.routines().countOf(hero), 0u);
+    EXPECT_EQ(log.count("GameOver"), 1u);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 

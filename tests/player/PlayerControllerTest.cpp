@@ -305,8 +305,10 @@ TEST(PlayerControllerWarnings, EachBuildingWarningRunsItsOwnFiveSeconds) {
     scene.run(3.2f);
     EXPECT_EQ(scene.gameOvers(), 1u);
     EXPECT_FALSE(scene.shown("WarningText")) << "the first warning hides the text although another runs";
+    EXPECT_EQ(scene.world.routines().countOf(scene.controller()), 1u) << "the second still runs";
     scene.run(2.f);
-    EXPECT_EQ(scene.gameOvers(), 2u);
+    EXPECT_EQ(scene.world.routines().countOf(scene.controller()), 0u);
+    EXPECT_EQ(scene.gameOvers(), 1u) << "its end finds the level already lost";
 }
 
 TEST(PlayerControllerWarnings, TheBuildingWarningIsReachableByName) {

@@ -188,18 +188,22 @@ TEST_F(DialogueManagerTest, ADialogueWithinTheFirstSecondKeepsTheIndexCountingFr
     EXPECT_EQ(page(), "Page 0");
 }
 
-TEST_F(DialogueManagerTest, ADialogueWithNoPagesSaysSoAndLeavesTheBoxOpenUntilTheNextPress) {
+TEST_F(DialogueManagerTest, ADialogueWithNoPagesSaysSoAndOpensNothing) {
     load();
     pastOffset();
     open("None");
     ASSERT_EQ(log.warnings().size(), 1u);
     EXPECT_NE(log.warnings()[0].find("Nobody"), std::string::npos) << log.warnings()[0];
-    EXPECT_TRUE(isOpen());
-    EXPECT_TRUE(controlsShown()) << "closed and opened again: the controls came back";
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(controlsShown());
     EXPECT_TRUE(cameraFollows());
     EXPECT_EQ(manager().count, 8);
-    next();
-    EXPECT_FALSE(isOpen());
+    // Over an open dialogue it leaves that dialogue's pages alone.
+    open("Two");
+    open("None");
+    EXPECT_TRUE(isOpen());
+    EXPECT_FALSE(controlsShown());
+    EXPECT_EQ(manager().setences.size(), 1u);
     EXPECT_TRUE(log.errors().empty());
 }
 

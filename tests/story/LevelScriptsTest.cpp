@@ -81,6 +81,10 @@ TEST_F(LevelScriptsTest, TheExitEndsTheLevelOnlyWhenTheHeroEntersAfterTheLastEne
     EXPECT_FALSE(levelComplete()) << "only the moment of entry counts";
     exit.onTriggerEntered(rock());
     EXPECT_FALSE(levelComplete()) << "not the hero";
+    at("Form").setActive(false);
+    exit.onTriggerEntered(hero());
+    EXPECT_FALSE(levelComplete()) << "the hero object it names is not active";
+    at("Form").setActive(true);
     exit.onTriggerEntered(hero());
     EXPECT_TRUE(levelComplete());
     EXPECT_EQ(log.count("test"), 1u);

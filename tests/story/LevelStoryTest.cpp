@@ -169,6 +169,22 @@ INSTANTIATE_TEST_SUITE_P(
                       OpeningCase{"Ship", 3, 4.f, 15, {"ship.madeit", "ship.bombaboard"}}),
     [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
 
+TEST_F(LevelStoryTest, ARecordWithNoPagesOpensNoBoxAndLeavesTheControlsAndCameraAsTheyWere) {
+    loadLevel(1);
+    runFrames(world, 2, frame);
+    ASSERT_FALSE(boxOpen());
+    const int count = manager().count;
+    log.clear();
+    manager().StartDialogue(Dialogue{"Captain", {}});
+    runFrames(world, 3, frame);
+    EXPECT_FALSE(boxOpen());
+    EXPECT_TRUE(at("Canvas/Controls").activeSelf());
+    EXPECT_TRUE(followCamera());
+    EXPECT_EQ(manager().count, count);
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find("Captain"), std::string::npos) << log.warnings()[0];
+}
+
 TEST_F(LevelStoryTest, HelpOpensTheLevelsHelpAndMovesTheLaterPagesAlongThePhraseList) {
     loadLevel(1);
     runFrames(world, 45, frame); // past the offset, before the opening

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -97,7 +98,10 @@ public:
         return dom_.start_object(size);
     }
     bool key(string_t& k) {
-        frames_.back().key = k;
+        Frame& object = frames_.back();
+        object.key = k;
+        // The library keeps the last of two equal keys; a file saying one thing twice is refused instead.
+        if (!object.keys.insert(k).second) fail("a key given twice in one object");
         return dom_.key(k);
     }
     bool end_object() {
@@ -127,6 +131,7 @@ private:
         bool array;
         size_t count = 0;
         std::string key;
+        std::unordered_set<std::string> keys; // of an object, so far
     };
 
     // Called for every value before it is added to its container.

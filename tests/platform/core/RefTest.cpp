@@ -1,8 +1,8 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace testing_support;
@@ -19,13 +19,18 @@ TEST(RefTest, AHandleToADestroyedObjectReadsNoneEvenAfterItsSlotIsReused) {
     world.tick(0.01f);
     EXPECT_FALSE(handle);
     EXPECT_FALSE(component);
-    // The freed slots are reused by the next objects, with a new generation.
-    GameObject& second = world.createObject("second");
-    world.createObject("third");
-    EXPECT_TRUE(second.objectId().index == oldId.index || ObjectTable::find(oldId) == nullptr);
+    // The freed slot goes to one of the next objects, with a new generation.
+    GameObject* reuser = nullptr;
+    for (int i = 0; i < 8 && !reuser; ++i) {
+        GameObject& next = world.createObject("next");
+        if (next.objectId().index == oldId.index) reuser = &next;
+    }
+    ASSERT_NE(reuser, nullptr) << "the freed slot was not reused";
+    EXPECT_NE(reuser->objectId().generation, oldId.generation);
     EXPECT_EQ(ObjectTable::find(oldId), nullptr);
     EXPECT_FALSE(handle);
     EXPECT_THROW(handle->name(), MissingReferenceError);
+    EXPECT_EQ(Ref<GameObject>(*reuser)->name(), "next");
 }
 
 // Uses a reference the scene never set, and goes on with the rest of its update.
@@ -48,7 +53,8 @@ TEST(RefTest, UsingANoneHandleInAHookLogsOneErrorLineAndTheGameGoesOn) {
     auto& other = world.createObject("other").addComponent<Recorder>();
     runFrames(world, 3);
     EXPECT_EQ(careless.updates, 3);
-    EXPECT_EQ(std::count(hookLog().begin(), hookLog().end(), "update:"), 3) << "later behaviours still update";
+    EXPECT_EQ(std::count(hookLog().begin(), hookLog().end(), "update:"), 3)
+        << "later behaviours still update";
     ASSERT_EQ(log.errors().size(), 3u);
     EXPECT_EQ(log.errors()[0], "CarelessUser.onUpdate on \"careless\": missing reference to a GameObject");
     (void)other;

@@ -2,6 +2,7 @@
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,8 +63,25 @@ private:
     }
 };
 
+// Starts one of the sequencer's routines from its first onUpdate, as game code does.
+class UpdateStarter : public Behaviour {
+public:
+    std::function<Routine(Sequencer&)> routine;
+    void onUpdate() override {
+        if (started) return;
+        started = true;
+        Sequencer& seq = *getComponent<Sequencer>();
+        seq.startRoutine(routine(seq));
+    }
+    static void reflect(ClassBuilder<UpdateStarter>&) {}
+
+private:
+    bool started = false;
+};
+
 } // namespace
 ENGINE_REGISTER(Sequencer)
+ENGINE_REGISTER(UpdateStarter)
 
 namespace {
 
@@ -100,6 +118,33 @@ TEST_F(RoutineTest, ZeroSecondWaitResumesNextFrame) {
     seq.startRoutine(seq.zeroWait());
     world.tick(0.1f);
     EXPECT_THAT(seq.events, ::testing::ElementsAre("zero-begin 0", "zero-end 1"));
+}
+
+// The frame's routines run after its onUpdates: one started there waits from that frame on.
+TEST_F(RoutineTest, ARoutineStartedFromOnUpdateResumesInTheNextFrameAtTheEarliest) {
+    struct Case {
+        const char* name;
+        std::function<Routine(Sequencer&)> routine;
+        std::vector<std::string> events; // started in frame 2, at 0.30 s
+    };
+    const std::vector<Case> cases{
+        {"a frame", [](Sequencer& s) { return s.frames(2); }, {"frame 2", "frame 3"}},
+        {"zero seconds", [](Sequencer& s) { return s.zeroWait(); }, {"zero-begin 2", "zero-end 3"}},
+        {"seconds", [](Sequencer& s) { return s.twoWaits(); }, {"begin@0.30", "one@1.30", "two@2.30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        runFrames(world, 2, 0.1f);
+        GameObject& object = world.createObject("starter");
+        Sequencer& seq = object.addComponent<Sequencer>();
+        object.addComponent<UpdateStarter>().routine = c.routine;
+        world.tick(0.1f); // frame 2: onStart, then the onUpdate that starts the routine
+        EXPECT_EQ(seq.events, std::vector<std::string>(c.events.begin(), c.events.begin() + 1))
+            << "nothing resumes in the frame it was started";
+        runFrames(world, 25, 0.1f);
+        EXPECT_EQ(seq.events, c.events);
+    }
 }
 
 TEST_F(RoutineTest, StopAllEndsEveryRoutineButDisablingTheBehaviourDoesNot) {

@@ -207,6 +207,27 @@ TEST_F(PhysicsQueryTest, QueriesSeeScriptMovesAfterAStepOrASync) {
     EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
 }
 
+// A static collider that a script moves (in an onUpdate, as between these frames) answers the next
+// frame's short rays and sphere tests, which the broadphase's grid serves, at its new place only.
+TEST_F(PhysicsQueryTest, AStaticColliderMovedByAScriptIsFoundAtItsNewPlaceInTheNextFrame) {
+    load(R"({"objects": [
+      {"name": "Crate", "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+      {"name": "Post", "position": [-30, 0, -30], "components": [{"type": "BoxCollider"}]}]})");
+    steps(3);
+    Vec3 was(0.f);
+    // Within its column, across columns and back to where it started.
+    for (const Vec3& to : {Vec3(3, 0, 2), Vec3(40, 0, 40), Vec3(-70, 5, 10), Vec3(0, 0, 0)}) {
+        SCOPED_TRACE(::testing::Message() << "moved to " << to.x << ", " << to.y << ", " << to.z);
+        object("Crate").transform().setPosition(to);
+        steps(1);
+        EXPECT_EQ(firstHit(to - Vec3(0, 0, 5), {0, 0, 1}, 10.f, LayerMask::everything()), "Crate");
+        EXPECT_TRUE(Physics::checkSphere(to + Vec3(1.2f, 0, 0), 0.5f, LayerMask::everything()));
+        EXPECT_EQ(firstHit(was - Vec3(0, 0, 5), {0, 0, 1}, 10.f, LayerMask::everything()), "none");
+        EXPECT_FALSE(Physics::checkSphere(was, 0.5f, LayerMask::everything()));
+        was = to;
+    }
+}
+
 enum class Switch { Object, Collider, Parent };
 const char* const switchNames[] = {"Object", "Collider", "Parent"};
 
