@@ -136,6 +136,15 @@ test("a tap on Play and on level 1 starts the level", async () => {
     await tap(page, "Canvas/MainPanel/StartButton");
     await tap(page, "Canvas/LevelSelectionPanel/LevelButtons/Level1");
     await waitFor(page, "the level's scene", async () => (await scene(page)) === "Level");
+    // The level plays until the tab is hidden, which pauses it as a lost focus does.
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(await widgetRect(page, "Canvas/PausePanel"), null, "the level starts paused");
+    await page.evaluate(() => {
+        Object.defineProperty(document, "hidden", { value: true, configurable: true });
+        Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+        document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await waitFor(page, "the pause after the tab was hidden", async () => !!(await widgetRect(page, "Canvas/PausePanel")), 10000);
     const shot = await page.screenshot({ path: path.join(shots, "web-level.png") });
     assert.ok((await distinctColours(page, shot)) > 20, "the level's picture is blank");
     await page.close();
