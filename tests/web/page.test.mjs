@@ -237,3 +237,20 @@ test("storage the browser denies leaves the game playable and says progress is n
     assert.match(await page.evaluate(() => document.getElementById("notice").textContent), /progress is not kept/);
     await page.close();
 });
+
+test("after one visit the page starts without a network", async () => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 400 });
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => document.body.dataset.state === "running", { timeout: 60000 });
+    // The worker has cached this build's files once it is in charge.
+    await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active?.state === "activated" &&
+                                         (await caches.keys()).some((name) => name.startsWith("formshift-")),
+                               { timeout: 60000 });
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction(() => ["running", "problem"].includes(document.body.dataset.state), { timeout: 60000 });
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "running");
+    await page.setOfflineMode(false);
+    await page.close();
+});
