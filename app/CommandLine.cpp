@@ -11,8 +11,10 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace app {
@@ -85,11 +87,15 @@ std::optional<int> parseInt(const std::string& text) {
     return value;
 }
 
+// A decimal number as from_chars reads one (digits, a point, an exponent; no '+', space or hex). strtod
+// does the reading: the browser build's standard library has no floating-point from_chars.
 std::optional<double> parseNumber(const std::string& text) {
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    const bool decimal = text.find_first_not_of("0123456789.eE+-") == std::string::npos;
+    if (text.empty() || !decimal || text.front() == '+') return std::nullopt;
+    char* stop = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &stop);
+    if (errno == ERANGE || stop != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -30,8 +30,10 @@ Scenario Scenario::fromSteps(std::vector<ScenarioStep> steps, const std::string&
         order.push_back(i);
     }
     const auto& all = scenario.steps_;
-    std::ranges::stable_sort(scenario.byTime_, {}, [&](size_t i) { return all[i].time; });
-    std::ranges::stable_sort(scenario.byFrame_, {}, [&](size_t i) { return all[i].frame; });
+    std::stable_sort(scenario.byTime_.begin(), scenario.byTime_.end(),
+                     [&](size_t a, size_t b) { return all[a].time < all[b].time; });
+    std::stable_sort(scenario.byFrame_.begin(), scenario.byFrame_.end(),
+                     [&](size_t a, size_t b) { return all[a].frame < all[b].frame; });
     return scenario;
 }
 
@@ -41,7 +43,7 @@ void Scenario::runDue(engine::World& world, uint64_t frameIndex, double elapsed)
         due.push_back(byTime_[nextByTime_++]);
     while (nextByFrame_ < byFrame_.size() && steps_[byFrame_[nextByFrame_]].frame <= frameIndex)
         due.push_back(byFrame_[nextByFrame_++]);
-    std::ranges::sort(due);
+    std::sort(due.begin(), due.end());
     for (size_t index : due)
         runner_.run(world, steps_[index]);
 }

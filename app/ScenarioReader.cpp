@@ -369,13 +369,15 @@ const ActionKind actionKinds[] = {
 const std::string timingKeys[] = {"time", "frame"};
 
 bool isTimingKey(const std::string& key) {
-    return std::ranges::find(timingKeys, key) != std::end(timingKeys);
+    return std::find(std::begin(timingKeys), std::end(timingKeys), key) != std::end(timingKeys);
 }
 
 bool isKnownKey(const std::string& key) {
     if (isTimingKey(key)) return true;
     for (const ActionKind& kind : actionKinds)
-        if (key == kind.key || std::ranges::find(kind.extraKeys, key) != kind.extraKeys.end()) return true;
+        if (key == kind.key ||
+            std::find(kind.extraKeys.begin(), kind.extraKeys.end(), key) != kind.extraKeys.end())
+            return true;
     return false;
 }
 
@@ -395,8 +397,8 @@ ScenarioStep readStep(const std::string& file, const Json& json, size_t index) {
     for (const auto& [key, value] : json.items())
         if (!isKnownKey(key)) step.fail(key, "unknown step property \"" + key + "\"");
 
-    const size_t timings =
-        std::ranges::count_if(timingKeys, [&](const std::string& key) { return step.has(key); });
+    const size_t timings = std::count_if(std::begin(timingKeys), std::end(timingKeys),
+                                         [&](const std::string& key) { return step.has(key); });
     if (timings != 1) step.fail("", "a step needs exactly one of \"time\" and \"frame\"");
 
     std::vector<const ActionKind*> present;
@@ -409,7 +411,7 @@ ScenarioStep readStep(const std::string& file, const Json& json, size_t index) {
     const ActionKind& kind = *present.front();
     for (const auto& [key, value] : json.items())
         if (!isTimingKey(key) && key != kind.key &&
-            std::ranges::find(kind.extraKeys, key) == kind.extraKeys.end())
+            std::find(kind.extraKeys.begin(), kind.extraKeys.end(), key) == kind.extraKeys.end())
             step.fail(key, "\"" + key + "\" does not belong to a \"" + kind.key + "\" step");
 
     ScenarioStep result;

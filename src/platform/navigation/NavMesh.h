@@ -107,7 +107,6 @@ private:
     std::vector<int> islands_;          // per polygon of the one tile: which connected piece it belongs to
     std::vector<NavMeshAgent*> agents_; // every enabled agent
     std::vector<NavMeshAgent*> moving_; // the agents this frame moves
-    bool advancing_ = false;
 };
 
 } // namespace engine
