@@ -14,6 +14,7 @@ enum class Mode {
     Settings, // `settings ...`: the saved-settings tool
     Help,     // --help
     Replay,   // --replay FILE: a recorded run played back headless
+    Bake,     // `bake ...`: the navigation meshes baked beside the scenes
 };
 
 struct WindowSize {
@@ -63,6 +64,8 @@ struct Options {
     std::optional<uint64_t> seed;
     // The words after `settings`, for the settings tool.
     std::vector<std::string> settingsArgs;
+    // The words after `bake`.
+    std::vector<std::string> bakeArgs;
 };
 
 struct ParsedCommandLine {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "GameSession.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 
 namespace app {
+
+class DumpLines;
 
 // Runs one scene without a window for a fixed number of frames: opens the data directory's store and
 // log, loads the scene, plays the scenario, and at the end saves the settings and writes the dump.
@@ -22,6 +26,12 @@ public:
     int run(std::ostream& err);
 
 private:
+    std::filesystem::path dataDirectory() const;
+    GameSessionOptions sessionOptions() const;
+    int64_t frameCount(const GameSession& session) const;
+    // Plays the frames with the dumps between them; false when a step could not run.
+    bool play(GameSession& session, int64_t frames, DumpLines& dumpLines, std::ostream& err) const;
+
     Options options_;
     std::filesystem::path dataRoot_;
 };

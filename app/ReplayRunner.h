@@ -1,11 +1,15 @@
 #pragma once
 
+#include "GameSession.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 
 namespace app {
+
+class InputRecording;
 
 // Plays a recorded run back without a window: the same scene, settings, seed, frame times and inputs,
 // printing "[hash] frame N H" after every `hashEvery` frames and after the last one. The replay works
@@ -15,10 +19,13 @@ public:
     ReplayRunner(std::filesystem::path recording, std::optional<int> hashEvery, std::filesystem::path dump,
                  std::filesystem::path dataRoot);
 
-    // 0 done, 1 the dump could not be written, 3 the recording or its scene cannot be used (said on `err`).
+    // The headless run's exit codes (said on `err`): 0 done, 1 the dump or a recorded dump step could not
+    // be written, 3 the recording or its scene cannot be used, or a recorded step cannot do what it says.
     int run(std::ostream& err);
 
 private:
+    GameSessionOptions sessionOptions(const InputRecording& recording) const;
+
     std::filesystem::path recording_;
     std::optional<int> hashEvery_;
     std::filesystem::path dump_;

@@ -3,8 +3,8 @@
 #   scripts/fuzz.sh [--seconds S] [--jobs J] [--timeout T] [TARGET...]
 # Default: 60 seconds per target, one process each, 10 seconds before one input counts as a hang. Seed
 # corpora come from the shipped files (scenes, templates, the build list, tests' scenarios, ad settings,
-# phrase tables); what a run finds is kept under build/fuzz/corpus/TARGET and crashes under
-# build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout, leak or running out of memory. Prints one
+# phrase tables, models, the tests' recordings, baked navigation meshes); what a run finds is kept under
+# build/fuzz/corpus/TARGET and crashes under build/fuzz/crashes/TARGET. Exits 1 on any crash, timeout, leak or running out of memory. Prints one
 # line per target (executions, corpus size, result) and the total. Each target runs in
 # build/fuzz/work/TARGET, where its jobs' logs stay, so that runs side by side keep their own figures.
 set -euo pipefail
@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
     esac
 done
-[ ${#targets[@]} -eq 0 ] && targets=(scene template build_list scenario ad_settings phrase_table)
+[ ${#targets[@]} -eq 0 ] && targets=(scene template build_list scenario ad_settings phrase_table model recording baked_navmesh)
 
 scripts/install-fuzz-deps.sh
 cmake --preset fuzz -G Ninja >/dev/null
@@ -36,7 +36,26 @@ seeds_of() {
     scenario) find tests/scenarios -name '*.json' ! -name 'ads_*' ;;
     ad_settings) find tests/scenarios -name 'ads_*.json' ;;
     phrase_table) find assets/phrases -name '*.json' ! -name languages.json 2>/dev/null ;;
+    model) find fuzz/seeds/model -type f; find assets/models -name '*.gltf' -size -8k ;;
+    recording) find tests/scenarios/replays -name '*.json' -size -64k ;;
+    baked_navmesh) find scenes -name '*.navmesh' ;;
     esac
+}
+
+# Models add glTF's own names to the JSON ones.
+dictionary_of() {
+    if [ "$1" = model ]; then
+        cat "$root/fuzz/json.dict" "$root/fuzz/gltf.dict" >"$root/build/fuzz/model.dict"
+        echo "$root/build/fuzz/model.dict"
+    else
+        echo "$root/fuzz/json.dict"
+    fi
+}
+
+# A model costs its size twice over (the game's bounded reader, then the glTF parser): smaller inputs
+# reach more of both in the same time.
+max_length_of() {
+    if [ "$1" = model ]; then echo 8192; else echo 65536; fi
 }
 
 root=$(pwd)
@@ -60,8 +79,9 @@ for target in "${targets[@]}"; do
     [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
     set +e
     (cd "$work" && ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
-        "$binary" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=65536 \
-        -dict="$root/fuzz/json.dict" -artifact_prefix="$crashes/" -print_final_stats=1 \
+        "$binary" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
+        -max_len="$(max_length_of "$target")" \
+        -dict="$(dictionary_of "$target")" -artifact_prefix="$crashes/" -print_final_stats=1 \
         "${parallel[@]}" "$corpus" >"$log" 2>&1)
     code=$?
     set -e

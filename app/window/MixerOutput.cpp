@@ -1,6 +1,8 @@
 #include "MixerOutput.h"
 
+#include "platform/audio/ClipFile.h"
 #include "platform/core/Log.h"
+#include "platform/scene/SceneError.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -85,8 +87,15 @@ Mix_Chunk* MixerOutput::clip(const std::string& name) {
     Mix_Chunk* chunk = nullptr;
     if (validClipName(name)) {
         const std::filesystem::path file = folder_ / (name + ".wav");
-        chunk = Mix_LoadWAV(file.string().c_str());
-        if (!chunk) Log::warning("[audio] cannot play " + file.string() + ": " + Mix_GetError());
+        try {
+            // Checked and bounded before the mixer decodes it: a FIFO, a device or a clip that would
+            // decode to gigabytes never reaches it.
+            const std::string bytes = engine::ClipFile::read(file, sampleRate);
+            chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+            if (!chunk) Log::warning("[audio] cannot play " + file.string() + ": " + Mix_GetError());
+        } catch (const engine::SceneError& error) {
+            Log::warning(std::string("[audio] cannot play ") + error.what());
+        }
     } else {
         Log::warning("[audio] \"" + name + "\" is not a sound's name (letters, digits, '-' and '_')");
     }

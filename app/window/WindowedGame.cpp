@@ -1,24 +1,17 @@
 #include "WindowedGame.h"
 
-#include "../InputRecorder.h"
-#include "../Scenario.h"
+#include "../GameSession.h"
 #include "../WindowInput.h"
-#include "../WorldHash.h"
 #include "AdOverlay.h"
 #include "InputMapper.h"
 #include "MixerOutput.h"
 #include "Renderer.h"
-#include "level/LevelManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/SystemLinks.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/InputState.h"
-#include "platform/scene/JsonFile.h"
-#include "platform/scene/SceneError.h"
-#include "platform/scene/SceneManager.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UiSystem.h"
 
@@ -26,7 +19,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <stb/stb_image_write.h>
@@ -69,16 +61,10 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow(
-            "Formshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) {
-            err << "formshift: cannot open the window: " << SDL_GetError() << '\n';
-            return false;
-        }
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) {
-            err << "formshift: cannot create an OpenGL 3.3 context: " << SDL_GetError() << '\n';
+        // Long edges (a ship's rail, a street's kerb) saw-tooth without multisampling; a driver that
+        // has none still gets a window, without it.
+        if (!create(size, multisamples) && !create(size, 0)) {
+            err << "formshift: cannot open the window with an OpenGL 3.3 context: " << SDL_GetError() << '\n';
             return false;
         }
         // Vsync when the driver has it; the frame pacing below copes without.
@@ -93,6 +79,21 @@ public:
     SDL_Window* get() const { return window_; }
 
 private:
+    static constexpr int multisamples = 4;
+
+    bool create(const WindowSize& size, int samples) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_ = SDL_CreateWindow(
+            "Formshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (context_) return true;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+
     bool started_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -131,26 +132,6 @@ bool writeScreenshot(const fs::path& file, int width, int height, std::ostream& 
     return false;
 }
 
-std::optional<int> buildIndexOf(const std::string& scene) {
-    int value = 0;
-    const char* end = scene.data() + scene.size();
-    const auto [stop, error] = std::from_chars(scene.data(), end, value, 10);
-    if (error != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
-
-// The scene as the headless runner names it: a build index, a scene file, or a build-list name.
-void loadScene(engine::World& world, const std::string& scene) {
-    if (scene.empty())
-        world.scenes().loadNow(0);
-    else if (const std::optional<int> index = buildIndexOf(scene))
-        world.scenes().loadNow(*index);
-    else if (scene.ends_with(".json") || scene.find('/') != std::string::npos)
-        world.scenes().loadFileNow(scene);
-    else
-        world.scenes().loadNow(scene);
-}
-
 // A stall (a dragged window, a breakpoint) must not become one huge simulation step.
 constexpr float longestFrame = 0.25f;
 
@@ -164,164 +145,188 @@ bool sameInsets(const engine::ScreenInsets& a, const engine::ScreenInsets& b) {
 
 } // namespace
 
-std::optional<int> WindowedGame::run(std::ostream& err) {
-    // A broken scenario, or a recording that cannot be written, is refused before the window opens.
-    std::optional<Scenario> scenario;
-    if (!options_.scenario.empty()) {
-        try {
-            scenario = Scenario::read(options_.scenario);
-        } catch (const engine::SceneError& e) {
-            err << e.what() << '\n';
-            return 3;
-        }
-    }
-    if (!options_.record.empty() && !InputRecording::checkWritable(options_.record, err)) return 1;
+// What a started game holds, in the order it is made; released in reverse order.
+struct WindowedGame::Running {
+    explicit Running(GameSessionOptions options) : session(std::move(options)) {}
+
     Window window;
-    if (!window.open(options_.size, err)) return std::nullopt;
+    std::optional<Renderer> renderer;
+    std::optional<LogFile> log;
+    // Before the session, so that the world's sounds end while the device is still open.
+    std::unique_ptr<MixerOutput> sound;
+    GameSession session;
+    std::optional<InputMapper> input;
+    std::optional<AdOverlay> ads;
+    std::optional<LinkOpener> links;
+    engine::ScreenInsets phoneInsets;
+    bool fixedSteps = false;
+    Uint64 ticksPerSecond = 0;
+    Uint64 last = 0;
+    int rate = 30;
+};
+
+WindowedGame::WindowedGame(WindowedGameOptions options) : options_(std::move(options)) {}
+
+WindowedGame::~WindowedGame() = default;
+
+GameSessionOptions WindowedGame::sessionOptions() const {
+    GameSessionOptions session;
+    session.dataRoot = options_.dataRoot;
+    session.dataDir = options_.dataDir;
+    session.scene = options_.scene;
+    session.level = options_.level;
+    session.scenario = options_.scenario;
+    session.record = options_.record;
+    session.seed = options_.seed;
+    session.hashEvery = options_.hashEvery;
+    return session;
+}
+
+bool WindowedGame::start(std::ostream& err) {
+    err_ = &err;
+    running_ = std::make_unique<Running>(sessionOptions());
+    Running& r = *running_;
+    // A broken scenario, or a recording that cannot be written, is refused before the window opens.
+    if (!r.session.readScenario(err)) return fail(3);
+    if (!options_.record.empty() && !InputRecording::checkWritable(options_.record, err)) return fail(1);
+    if (!r.window.open(options_.size, err)) return fail(std::nullopt);
     // The game's own font, so that text looks the same on every machine.
     engine::Font::useFile(options_.dataRoot / "assets" / "fonts" / "DejaVuSans.ttf");
-    Renderer renderer;
-    if (!renderer.ready()) {
-        err << "formshift: cannot build the shaders: " << renderer.problem() << '\n';
-        return std::nullopt;
+    r.renderer.emplace();
+    if (!r.renderer->ready()) {
+        err << "formshift: cannot build the shaders: " << r.renderer->problem() << '\n';
+        return fail(std::nullopt);
     }
+    r.log.emplace(options_.dataDir / "formshift.log");
+    if (!r.session.open(err)) return fail(3);
+    r.sound = MixerOutput::open(options_.dataRoot / "assets" / "sounds");
+    engine::World& world = r.session.world();
+    world.system<engine::AudioSystem>().setOutput(r.sound.get());
+    r.input.emplace(world, r.window.get());
+    r.input->setRecorder(r.session.recorder());
+    startWithScreen();
+    r.ads.emplace(world);
+    r.input->setOverlay(&*r.ads);
+    if (!r.session.loadScene(err)) return fail(3);
+    r.links.emplace();
 
-    const LogFile log(options_.dataDir / "formshift.log");
-    engine::SettingsStore store(options_.dataDir);
-    // Before the world, so that the world's sounds end while the device is still open.
-    const std::unique_ptr<MixerOutput> sound = MixerOutput::open(options_.dataRoot / "assets" / "sounds");
-    engine::World world(&store);
-    world.random().seed(options_.seed.value_or(engine::Random::defaultSeed));
-    world.scenes().setDataRoot(options_.dataRoot);
-    world.system<engine::AudioSystem>().setOutput(sound.get());
-    if (options_.level) LevelManager::storeLevel(*options_.level);
+    r.fixedSteps = !options_.screenshot.empty() || r.session.recorder();
+    r.ticksPerSecond = SDL_GetPerformanceFrequency();
+    r.last = SDL_GetPerformanceCounter();
+    return true;
+}
 
-    // A recorded run: every input goes through the recorder, which acts on the world and keeps it.
-    std::optional<InputRecorder> recorder;
-    if (!options_.record.empty()) {
-        recorder.emplace(world, options_.scene.empty() ? "0" : options_.scene, options_.level);
-        try {
-            if (scenario)
-                recorder->useScenario(engine::readJsonFile(options_.scenario), options_.scenario.string());
-        } catch (const engine::SceneError& e) {
-            err << e.what() << '\n';
-            return 3;
-        }
-    }
-    const auto startWith = [&](nlohmann::json input) {
-        recorder ? recorder->applyBeforeScene(std::move(input)) : (void)applyWindowInput(world, input);
-    };
-    InputMapper input(world, window.get());
-    input.setRecorder(recorder ? &*recorder : nullptr);
+bool WindowedGame::fail(std::optional<int> code) {
+    startFailure_ = code;
+    running_.reset();
+    return false;
+}
+
+void WindowedGame::startWithScreen() {
+    Running& r = *running_;
     int width = options_.size.width, height = options_.size.height;
-    SDL_GetWindowSize(window.get(), &width, &height);
-    if (width > 0 && height > 0) startWith({{"screenSize", {width, height}}});
+    SDL_GetWindowSize(r.window.get(), &width, &height);
+    if (width > 0 && height > 0) r.session.startWith({{"screenSize", {width, height}}});
     const SafeInsets& safe = options_.safeArea;
-    const engine::ScreenInsets phoneInsets{static_cast<float>(safe.left), static_cast<float>(safe.top),
-                                           static_cast<float>(safe.right), static_cast<float>(safe.bottom)};
-    engine::UiSystem& ui = world.system<engine::UiSystem>();
-    startWith(safeAreaInput(phoneInsets));
-    AdOverlay ads(world);
-    input.setOverlay(&ads);
-    try {
-        loadScene(world, options_.scene);
-    } catch (const engine::SceneError& e) {
-        err << e.what() << '\n';
-        return 3;
-    }
-    const LinkOpener links;
+    r.phoneInsets = {static_cast<float>(safe.left), static_cast<float>(safe.top),
+                     static_cast<float>(safe.right), static_cast<float>(safe.bottom)};
+    r.session.startWith(safeAreaInput(r.phoneInsets));
+}
 
-    int code = 0;
-    const bool fixedSteps = !options_.screenshot.empty() || recorder;
-    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    double elapsed = 0.0;
-    int played = 0;
-    for (int frame = 0;; ++frame) {
-        if (options_.frames && frame >= *options_.frames) break;
-        if (options_.beforeFrame) options_.beforeFrame(frame);
-        // A window closed during a frame still plays that frame, so that the inputs that came with
-        // the close are part of the run as recorded.
-        bool open = true;
-        input.beginFrame();
-        for (SDL_Event event; SDL_PollEvent(&event);)
-            open = input.handle(event) && open;
-        input.endFrame();
-        SDL_ShowCursor(world.system<engine::InputState>().cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
-
-        try {
-            runStepsDue(recorder ? &*recorder : nullptr, scenario ? &*scenario : nullptr, world,
-                        static_cast<uint64_t>(frame), elapsed);
-        } catch (const engine::SceneError& e) {
-            err << e.what() << '\n';
-            code = 3;
-            break;
-        }
+bool WindowedGame::frame() {
+    Running& r = *running_;
+    const auto index = static_cast<int>(r.session.framesPlayed());
+    if (options_.frames && index >= *options_.frames) return false;
+    if (options_.beforeFrame) options_.beforeFrame(index);
+    // A window closed during a frame still plays that frame, so that the inputs that came with
+    // the close are part of the run as recorded.
+    const bool open = readEvents();
+    float step = 0.f;
+    const auto length = [&] {
         const Uint64 now = SDL_GetPerformanceCounter();
-        const int rate = std::max(options_.fps.value_or(world.clock().targetFrameRate()), 1);
-        const float step = fixedSteps ? 1.f / static_cast<float>(rate)
-                                      : std::min(static_cast<float>(static_cast<double>(now - last) /
-                                                                    static_cast<double>(ticksPerSecond)),
-                                                 longestFrame);
-        world.tick(step);
-        elapsed += step;
-        last = now;
-        played = frame + 1;
-        if (recorder) recorder->endFrame(step);
-        if (options_.hashEvery && played % *options_.hashEvery == 0)
-            Log::message(hashLine(static_cast<uint64_t>(played), worldHash(world)));
-        if (!open) break;
-        ads.update(step);
-        // The banner's strip is part of what the interface lays out, so it goes in as an input.
-        if (const engine::ScreenInsets insets = ads.insetsWithBanner(phoneInsets, ui.screenSize());
-            !sameInsets(insets, ui.safeInsets())) {
-            if (recorder)
-                recorder->apply(safeAreaInput(insets));
-            else
-                ui.setSafeInsets(insets);
-        }
-
-        int drawW = 0, drawH = 0;
-        SDL_GL_GetDrawableSize(window.get(), &drawW, &drawH);
-        renderer.draw(world, drawW, drawH);
-        ads.draw(renderer.interface());
-        const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
-        if (lastFrame && !options_.screenshot.empty() &&
-            !writeScreenshot(options_.screenshot, drawW, drawH, err))
-            code = 1;
-        SDL_GL_SwapWindow(window.get());
-        if (engine::Application::quitRequested()) {
-            Log::message("[application] quit");
-            break;
-        }
-
-        // Vsync alone runs at the display's rate; the game asks for its own (30 or 60).
-        if (!options_.screenshot.empty() || !options_.paced) continue;
-        const double spent =
-            static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(ticksPerSecond);
-        const double wait = 1.0 / rate - spent;
-        if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        r.rate = std::max(r.session.frameRate(options_.fps), 1);
+        step = r.fixedSteps ? 1.f / static_cast<float>(r.rate)
+                            : std::min(static_cast<float>(static_cast<double>(now - r.last) /
+                                                          static_cast<double>(r.ticksPerSecond)),
+                                       longestFrame);
+        r.last = now;
+        return step;
+    };
+    if (!r.session.frame(length, *err_)) {
+        code_ = 3;
+        return false;
     }
-    // The last frame's hash too, as a replay prints it.
-    if (options_.hashEvery && played % *options_.hashEvery != 0)
-        Log::message(hashLine(static_cast<uint64_t>(played), worldHash(world)));
+    if (!open) return false;
+    updateBanner(step);
+    draw();
+    if (engine::Application::quitRequested()) {
+        Log::message("[application] quit");
+        return false;
+    }
+    return true;
+}
 
+bool WindowedGame::readEvents() {
+    Running& r = *running_;
+    bool open = true;
+    r.input->beginFrame();
+    for (SDL_Event event; SDL_PollEvent(&event);)
+        open = r.input->handle(event) && open;
+    r.input->endFrame();
+    SDL_ShowCursor(r.session.world().system<engine::InputState>().cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
+    return open;
+}
+
+void WindowedGame::updateBanner(float step) {
+    Running& r = *running_;
+    r.ads->update(step);
+    // The banner's strip is part of what the interface lays out, so it goes in as an input.
+    engine::UiSystem& ui = r.session.world().system<engine::UiSystem>();
+    if (const engine::ScreenInsets insets = r.ads->insetsWithBanner(r.phoneInsets, ui.screenSize());
+        !sameInsets(insets, ui.safeInsets())) {
+        if (InputRecorder* recorder = r.session.recorder())
+            recorder->apply(safeAreaInput(insets));
+        else
+            ui.setSafeInsets(insets);
+    }
+}
+
+void WindowedGame::draw() {
+    Running& r = *running_;
+    int drawW = 0, drawH = 0;
+    SDL_GL_GetDrawableSize(r.window.get(), &drawW, &drawH);
+    r.renderer->draw(r.session.world(), drawW, drawH);
+    r.ads->draw(r.renderer->interface());
+    const bool lastFrame = options_.frames && static_cast<int>(r.session.framesPlayed()) >= *options_.frames;
+    if (lastFrame && !options_.screenshot.empty() &&
+        !writeScreenshot(options_.screenshot, drawW, drawH, *err_))
+        code_ = 1;
+    SDL_GL_SwapWindow(r.window.get());
+}
+
+void WindowedGame::pace() {
+    // Vsync alone runs at the display's rate; the game asks for its own (30 or 60).
+    if (!options_.screenshot.empty() || !options_.paced) return;
+    const Running& r = *running_;
+    const double spent =
+        static_cast<double>(SDL_GetPerformanceCounter() - r.last) / static_cast<double>(r.ticksPerSecond);
+    const double wait = 1.0 / r.rate - spent;
+    if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+}
+
+int WindowedGame::finish() {
     // The game saves its settings when it quits, before the recording, which may fail on its own.
-    if (!store.save()) {
-        err << "formshift: could not save the settings to " << store.path().string() << " (see the log)\n";
-        code = 1;
-    }
-    if (recorder) {
-        recorder->finish();
-        if (recorder->frame() == 0) {
-            err << "formshift: nothing to record in " << options_.record.string()
-                << ": the game ended before its first frame\n";
-            code = 1;
-        } else if (!recorder->recording().write(options_.record, err)) {
-            code = 1;
-        }
-    }
-    return code;
+    if (running_->session.finish(*err_) != 0) code_ = 1;
+    if (!running_->session.writeRecording(*err_)) code_ = 1;
+    running_.reset();
+    return code_;
+}
+
+std::optional<int> WindowedGame::run(std::ostream& err) {
+    if (!start(err)) return startFailure_;
+    while (frame())
+        pace();
+    return finish();
 }
 
 } // namespace app

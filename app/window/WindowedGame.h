@@ -1,10 +1,12 @@
 #pragma once
 
 #include "../CommandLine.h"
+#include "../GameSession.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -50,14 +52,43 @@ struct WindowedGameOptions {
 // recording, played at the same steps, is the same run.
 class WindowedGame {
 public:
-    explicit WindowedGame(WindowedGameOptions options) : options_(std::move(options)) {}
+    explicit WindowedGame(WindowedGameOptions options);
+    ~WindowedGame();
+    WindowedGame(const WindowedGame&) = delete;
+    WindowedGame& operator=(const WindowedGame&) = delete;
 
-    // The exit code once the game ends, or none when no window or GL context could be made (the
-    // reason is on `err`), so that the caller can go on without one.
+    // Opens the window and loads the scene. False when the game cannot start: startFailure() then
+    // gives the exit code, or none when no window or GL context could be made (the reason is on
+    // `err`, which takes every later problem of the run too).
+    bool start(std::ostream& err);
+    std::optional<int> startFailure() const { return startFailure_; }
+    // One frame: the window's events, one simulation frame, the picture. False once the game ends
+    // (closed, quit, --frames reached or a step that cannot run); finish() then ends it.
+    bool frame();
+    // Waits until the next frame is due at the game's frame rate; a browser paces frames itself.
+    void pace();
+    // Saves the settings and writes the recording; returns the exit code.
+    int finish();
+
+    // The desktop game: start, frames paced until it ends, finish. The exit code, or none when no
+    // window or GL context could be made, so that the caller can go on without one.
     std::optional<int> run(std::ostream& err);
 
 private:
+    struct Running;
+
+    GameSessionOptions sessionOptions() const;
+    bool fail(std::optional<int> code);
+    void startWithScreen();
+    bool readEvents();
+    void updateBanner(float step);
+    void draw();
+
     WindowedGameOptions options_;
+    std::unique_ptr<Running> running_;
+    std::optional<int> startFailure_;
+    std::ostream* err_ = nullptr;
+    int code_ = 0;
 };
 
 } // namespace app

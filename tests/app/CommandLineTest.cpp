@@ -12,7 +12,7 @@ namespace app {
 namespace {
 
 std::string describe(const Options& o) {
-    static const char* modes[] = {"play", "headless", "settings", "help"};
+    static const char* modes[] = {"play", "headless", "settings", "help", "replay", "bake"};
     std::ostringstream text;
     const auto optional = [&](const char* name, const auto& value) {
         text << ' ' << name << '=';
@@ -35,6 +35,8 @@ std::string describe(const Options& o) {
     text << " words=";
     for (const std::string& word : o.settingsArgs)
         text << '[' << word << ']';
+    for (const std::string& word : o.bakeArgs)
+        text << '(' << word << ')';
     return text.str();
 }
 
@@ -68,6 +70,8 @@ TEST(CommandLineTest, AcceptedInvocationsGiveTheirOptions) {
         {{"settings", "set", "--headless", "-1"},
          "settings scene= level=- frames=- seconds=- fps=- data= scenario= dump= "
          "words=[set][--headless][-1]"},
+        {{"bake", "--check", "1"},
+         "bake scene= level=- frames=- seconds=- fps=- data= scenario= dump= words=(--check)(1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -176,6 +180,8 @@ TEST(CommandLineTest, HelpAndSettingsExitWithoutRunningAScene) {
         {{"settings", "--help"}, 0, "usage: formshift settings", ""},
         {{"settings"}, 2, "", "formshift settings: no command given"},
         {{"settings", "frob"}, 2, "", "formshift settings: unknown command 'frob'"},
+        {{"bake", "--help"}, 0, "usage: formshift bake", ""},
+        {{"bake", "--frob"}, 2, "", "formshift bake: unknown option '--frob'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

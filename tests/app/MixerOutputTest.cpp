@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 
 // The sound device through SDL2_mixer, on SDL's dummy driver (it mixes and throws the sound away),
 // and with no usable driver at all: then the game is silent and says so once, without an error.
@@ -72,6 +73,44 @@ TEST(MixerOutputTest, AClipThatIsMissingOrNotAPlainNameIsReportedOnceAndNotPlaye
     }
     EXPECT_EQ(log.warnings().size(), 4u) << "one line per clip, not per try";
     EXPECT_TRUE(log.errors().empty());
+    EXPECT_NE(output->start("click", 1.f, 0.f, false), 0) << "the good clips still play";
+}
+
+// Clips an artist could drop in that once blocked the first frame (a FIFO), grew memory without end (a
+// link to /dev/zero) or decoded to gigabytes (a 1 Hz rate): each is said once and not played.
+TEST(MixerOutputTest, AClipThatCannotBeReadSafelyIsReportedOnceAndNotPlayed) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    TempDir dir;
+    std::filesystem::copy_file(sounds() / "click.wav", dir.path() / "click.wav");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.wav").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.wav");
+    std::string slow;
+    {
+        std::ifstream in(sounds() / "click.wav", std::ios::binary);
+        slow.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    slow.replace(24, 4, std::string("\x01\0\0\0", 4)); // the format chunk's sample rate: 1 Hz
+    dir.write("slow.wav", slow);
+    LogCapture log;
+    auto output = app::MixerOutput::open(dir.path());
+    ASSERT_TRUE(output);
+    const struct {
+        const char* clip;
+        const char* reason;
+    } cases[] = {{"fifo", "is not a regular file"},
+                 {"zero", "is not a regular file"},
+                 {"slow", "sample rate of 1 Hz"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        EXPECT_EQ(output->start(c.clip, 1.f, 0.f, false), 0);
+        EXPECT_EQ(output->start(c.clip, 1.f, 0.f, false), 0);
+        ASSERT_FALSE(log.warnings().empty());
+        EXPECT_NE(log.warnings().back().find((dir.path() / (std::string(c.clip) + ".wav")).string() + ": "),
+                  std::string::npos)
+            << log.warnings().back();
+        EXPECT_NE(log.warnings().back().find(c.reason), std::string::npos) << log.warnings().back();
+    }
+    EXPECT_EQ(log.warnings().size(), 3u);
     EXPECT_NE(output->start("click", 1.f, 0.f, false), 0) << "the good clips still play";
 }
 

@@ -244,3 +244,61 @@ TEST(RecordReplayCommandLineTest, FlagsAreCheckedAndAReplayTakesNoRunOfItsOwn) {
 
 } // namespace
 } // namespace app
+
+namespace app {
+namespace {
+
+// The same steps end a headless run and a replay of them alike: what cannot run is 3, what cannot
+// be written is 1, with the same message.
+TEST(RecordReplayExitTest, AReplayExitsAsTheHeadlessRunItReplays) {
+    const struct {
+        const char* name;
+        const char* step; // at frame 2; empty: none
+        std::vector<std::string> extra;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"a step that plays", R"({"axis": "Vertical", "value": 1})", {}, 0, ""},
+        {"a step on a missing object", R"({"setPosition": "Nowhere", "value": [0, 0, 0]})", {}, 3, "Nowhere"},
+        {"a dump step to an unwritable file",
+         R"({"dump": "missing/step.json"})",
+         {},
+         1,
+         "1 dump step(s) could not be written"},
+        {"an unwritable dump",
+         "",
+         {"--dump", "missing/end.json"},
+         1,
+         "cannot write the dump file missing/end.json ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        json steps = json::array();
+        json recording = json::parse(
+            R"({"format": "formshift input recording", "version": 1, "seed": 1, "scene": "0", "settings": {},
+                "frameTimes": [[10, 0.0333333]], "inputs": []})");
+        if (*c.step != '\0') {
+            json step = json::parse(c.step);
+            step["frame"] = 2;
+            steps.push_back(step);
+            recording["inputs"].push_back(step);
+        }
+        dir.write("steps.json", steps.dump());
+        dir.write("run.json", recording.dump());
+        std::vector<std::string> headless{"--headless", "--scene",    "0",          "--frames", "10",
+                                          "--scenario", "steps.json", "--data-dir", "data"};
+        std::vector<std::string> replay{"--replay", "run.json"};
+        headless.insert(headless.end(), c.extra.begin(), c.extra.end());
+        replay.insert(replay.end(), c.extra.begin(), c.extra.end());
+        for (const auto& args : {headless, replay}) {
+            SCOPED_TRACE(args[0]);
+            const Outcome run = runBinary(dir, args);
+            EXPECT_EQ(run.code, c.code) << run.err;
+            EXPECT_THAT(run.err, HasSubstr(c.says));
+        }
+    }
+}
+
+} // namespace
+} // namespace app

@@ -11,6 +11,7 @@
 #include <DetourNavMeshQuery.h>
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -58,12 +59,16 @@ bool NavMesh::ensureBuilt() {
     const uint64_t load = world_.scenes().scenesLoaded();
     if (builtForLoad_ == load) return hasMesh();
     builtForLoad_ = load;
-    return build();
+    return build(true);
 }
 
 bool NavMesh::rebuild() {
     builtForLoad_ = world_.scenes().scenesLoaded();
-    return build();
+    return build(false);
+}
+
+std::optional<BakedNavMesh> NavMesh::takeBake() {
+    return std::exchange(bake_, std::nullopt);
 }
 
 void NavMesh::clear() {
@@ -75,10 +80,45 @@ void NavMesh::clear() {
     polygons_ = 0;
     capacity_ = 0;
     fullReported_ = false;
+    loaded_ = false;
     islands_.clear();
 }
 
-bool NavMesh::build() {
+DetourNavMesh NavMesh::loadBaked(uint64_t digest) {
+    const std::string& scene = world_.scenes().activeSceneFile();
+    if (scene.empty()) return nullptr;
+    const std::filesystem::path file = BakedNavMesh::fileFor(scene);
+    std::string problem;
+    std::optional<BakedNavMesh> baked = BakedNavMesh::read(file, problem);
+    if (!baked) {
+        if (!problem.empty())
+            Log::error("Navigation: " + file.string() + ": " + problem + "; building the mesh instead");
+        return nullptr;
+    }
+    if (baked->digest != digest) {
+        Log::warning("Navigation: " + sceneLabel(world_) + ": the baked mesh " + file.string() +
+                     " was made from other geometry or settings than the scene's; building the mesh instead "
+                     "(formshift bake makes it anew)");
+        return nullptr;
+    }
+    DetourNavMesh mesh = NavMeshBuilder::meshFromTile(baked->tile);
+    if (!mesh)
+        Log::error("Navigation: " + file.string() + ": Detour refused its mesh; building the mesh instead");
+    return mesh;
+}
+
+DetourNavMesh NavMesh::buildNew(const NavMeshGeometry& geometry, uint64_t digest) {
+    NavMeshBuilder::Result built = NavMeshBuilder::build(geometry, settings_);
+    if (!built.mesh) {
+        Log::error("Navigation: " + sceneLabel(world_) + ": " + built.problem +
+                   "; no navigation mesh, agents stand");
+        return nullptr;
+    }
+    if (baking_) bake_ = BakedNavMesh{digest, std::move(built.tile)};
+    return std::move(built.mesh);
+}
+
+bool NavMesh::build(bool mayLoad) {
     clear();
     std::string problem;
     auto settings = NavMeshSettings::read(world_.scenes().activeSceneSettings(), problem);
@@ -89,14 +129,12 @@ bool NavMesh::build() {
     }
     settings_ = *settings;
     const NavMeshGeometry geometry = NavMeshGeometry::gather(world_, settings_.layers);
-    NavMeshBuilder::Result built = NavMeshBuilder::build(geometry, settings_);
-    if (!built.mesh) {
-        Log::error("Navigation: " + sceneLabel(world_) + ": " + built.problem +
-                   "; no navigation mesh, agents stand");
-        return false;
-    }
-    mesh_ = std::move(built.mesh);
-    polygons_ = built.polygons;
+    const uint64_t digest = BakedNavMesh::digestOf(geometry, settings_);
+    mesh_ = mayLoad && !baking_ && !geometry.empty() ? loadBaked(digest) : nullptr;
+    loaded_ = mesh_ != nullptr;
+    if (!mesh_) mesh_ = buildNew(geometry, digest);
+    if (!mesh_) return false;
+    polygons_ = std::as_const(*mesh_).getTile(0)->header->polyCount;
     ++builds_;
     query_.reset(dtAllocNavMeshQuery());
     if (!query_ || dtStatusFailed(query_->init(mesh_.get(), queryNodes)) ||

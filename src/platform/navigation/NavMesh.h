@@ -2,6 +2,7 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
+#include "platform/navigation/BakedNavMesh.h"
 #include "platform/navigation/NavMeshBuilder.h"
 
 #include <cstdint>
@@ -36,9 +37,14 @@ public:
 
     // Builds the mesh if the scene changed since the last build; true when there is a mesh.
     bool ensureBuilt();
-    // Builds it again from the scene as it is now (after editing static geometry in code).
+    // Builds it again from the scene as it is now (after editing static geometry in code), never loading.
     bool rebuild();
     bool hasMesh() const { return mesh_ != nullptr; }
+    // Whether the current mesh was loaded from the scene's baked file rather than built.
+    bool meshWasBaked() const { return loaded_; }
+    // Baking: every mesh is built, never loaded, and the last one is kept for takeBake().
+    void setBaking(bool baking) { baking_ = baking; }
+    std::optional<BakedNavMesh> takeBake();
     // Counts the builds, so that what was found on one mesh is not taken for the next.
     uint64_t builds() const { return builds_; }
     // How many agents the crowd holds before it must grow (at most the settings' maxAgents).
@@ -77,7 +83,9 @@ private:
         void operator()(dtNavMeshQuery* query) const;
     };
 
-    bool build();
+    bool build(bool mayLoad);
+    DetourNavMesh loadBaked(uint64_t digest);
+    DetourNavMesh buildNew(const NavMeshGeometry& geometry, uint64_t digest);
     bool makeCrowd(int capacity);
     // A crowd of four times the size (up to maxAgents) takes the agents over; false when full.
     bool growCrowd();
@@ -96,6 +104,9 @@ private:
     int capacity_ = 0;
     bool fullReported_ = false;
     uint64_t builds_ = 0;
+    bool loaded_ = false;
+    bool baking_ = false;
+    std::optional<BakedNavMesh> bake_;
     std::vector<int> islands_;          // per polygon of the one tile: which connected piece it belongs to
     std::vector<NavMeshAgent*> agents_; // every enabled agent
     std::vector<NavMeshAgent*> moving_; // the agents this frame moves

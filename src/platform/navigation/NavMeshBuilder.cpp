@@ -5,6 +5,7 @@
 #include <Recast.h>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -105,7 +106,8 @@ bool buildPolygons(rcContext& ctx, const rcConfig& cfg, RecastParts& parts) {
                                                  cfg.detailSampleMaxError, *parts.detail);
 }
 
-DetourNavMesh toDetour(const rcConfig& cfg, const NavMeshSettings& settings, RecastParts& parts) {
+std::vector<unsigned char> toDetour(const rcConfig& cfg, const NavMeshSettings& settings,
+                                    RecastParts& parts) {
     rcPolyMesh& pm = *parts.polygons;
     for (int i = 0; i < pm.npolys; ++i)
         pm.flags[i] = pm.areas[i] == RC_WALKABLE_AREA ? walkableFlag : 0;
@@ -133,19 +135,32 @@ DetourNavMesh toDetour(const rcConfig& cfg, const NavMeshSettings& settings, Rec
     params.buildBvTree = true;
     unsigned char* data = nullptr;
     int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size)) return nullptr;
-    DetourNavMesh mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        return nullptr;
-    }
-    return mesh;
+    if (!dtCreateNavMeshData(&params, &data, &size)) return {};
+    std::vector<unsigned char> tile(data, data + size);
+    dtFree(data);
+    return tile;
 }
 
 } // namespace
 
 void DetourNavMeshDeleter::operator()(dtNavMesh* mesh) const {
     dtFreeNavMesh(mesh);
+}
+
+DetourNavMesh NavMeshBuilder::meshFromTile(std::span<const unsigned char> tile) {
+    if (tile.size() < sizeof(dtMeshHeader) ||
+        tile.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return nullptr;
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+    if (!data) return nullptr;
+    std::memcpy(data, tile.data(), tile.size());
+    DetourNavMesh mesh(dtAllocNavMesh());
+    // With DT_TILE_FREE_DATA the mesh owns the data once init succeeded; a refused tile stays ours.
+    if (!mesh || dtStatusFailed(mesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return nullptr;
+    }
+    return mesh;
 }
 
 NavMeshBuilder::Result NavMeshBuilder::build(const NavMeshGeometry& geometry,
@@ -191,7 +206,8 @@ NavMeshBuilder::Result NavMeshBuilder::build(const NavMeshGeometry& geometry,
         return result;
     }
     result.polygons = parts.polygons->npolys;
-    result.mesh = toDetour(cfg, settings, parts);
+    result.tile = toDetour(cfg, settings, parts);
+    result.mesh = meshFromTile(result.tile);
     if (!result.mesh) result.problem = "Detour could not make a mesh of the polygons";
     return result;
 }

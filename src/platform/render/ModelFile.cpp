@@ -10,6 +10,7 @@
 #include <glm/mat4x4.hpp>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 // The glTF parser is built here, in the one file that uses it. Pictures are never decoded (models are
 // drawn in their materials' colours), so the image decoder and writer stay out.
@@ -36,18 +37,36 @@ constexpr int floatComponent = 5126;
 // and only from inside the model's folder (a model cannot make the game read /etc or ~).
 struct ModelFolder {
     fs::path root;
+    size_t bytesRead = 0; // over all buffers, which may name one file many times
 
-    bool holds(const std::string& path) const {
-        const fs::path wanted = fs::weakly_canonical(fs::path(path));
-        const fs::path base = fs::weakly_canonical(root);
+    // Whether `path` lies inside the folder; `ec` says when that cannot be known (a symlink loop, a
+    // name too long for the file system).
+    bool holds(const std::string& path, std::error_code& ec) const {
+        const fs::path wanted = fs::weakly_canonical(fs::path(path), ec);
+        if (ec) return false;
+        const fs::path base = fs::weakly_canonical(root, ec);
+        if (ec) return false;
         auto [end, _] = std::mismatch(base.begin(), base.end(), wanted.begin(), wanted.end());
         return end == base.end();
     }
+
+    // A data URI the parser did not take as one (a misspelt media type) reaches us as a file name.
+    bool namesDataUri(const std::string& path) const {
+        const std::string inFolder = root.string() + "/";
+        for (const std::string& prefix : {inFolder, std::string("./")})
+            if (path.compare(0, prefix.size(), prefix) == 0 && path.compare(prefix.size(), 5, "data:") == 0)
+                return true;
+        return false;
+    }
 };
 
-// A file outside the folder is said to exist, so that reading it is refused with that reason.
+// A file outside the folder, or one whose place cannot be known, is said to exist, so that reading it
+// is refused with that reason.
 bool fileExists(const std::string& path, void* folder) {
-    return !static_cast<ModelFolder*>(folder)->holds(path) || fs::is_regular_file(path);
+    std::error_code ec;
+    if (!static_cast<ModelFolder*>(folder)->holds(path, ec)) return true;
+    const fs::file_status status = fs::status(path, ec);
+    return status.type() != fs::file_type::not_found && (ec || fs::is_regular_file(status));
 }
 
 // A name taken from the file is used as it is written: no home folder or variable expansion.
@@ -55,18 +74,30 @@ std::string expandNothing(const std::string& path, void*) {
     return path;
 }
 
-bool readBuffer(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* folder) {
-    if (!static_cast<ModelFolder*>(folder)->holds(path)) {
-        if (err) *err += "names a file outside its folder: " + path + "\n";
-        return false;
-    }
+bool refuseBuffer(std::string* err, const std::string& reason) {
+    if (err) *err += reason + "\n";
+    return false;
+}
+
+bool readBuffer(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* data) {
+    ModelFolder& folder = *static_cast<ModelFolder*>(data);
+    if (folder.namesDataUri(path))
+        return refuseBuffer(err, "has a data URI that is not base64 of application/octet-stream or "
+                                 "application/gltf-buffer");
+    std::error_code ec;
+    const bool inside = folder.holds(path, ec);
+    if (ec) return refuseBuffer(err, "names a buffer that cannot be reached (" + ec.message() + ")");
+    if (!inside) return refuseBuffer(err, "names a file outside its folder: " + path);
     try {
         const std::string bytes = readDataFile(path, ModelLimits::maxFileBytes);
+        folder.bytesRead += bytes.size();
+        if (folder.bytesRead > ModelLimits::maxBufferBytesInAll)
+            return refuseBuffer(err, "has buffers of more than " +
+                                         std::to_string(ModelLimits::maxBufferBytesInAll) + " bytes in all");
         out->assign(bytes.begin(), bytes.end());
         return true;
     } catch (const SceneError& e) {
-        if (err) *err += std::string(e.what()) + "\n";
-        return false;
+        return refuseBuffer(err, e.what());
     }
 }
 
@@ -180,7 +211,19 @@ std::vector<uint32_t> readIndices(const tinygltf::Model& model, int accessorInde
     return out;
 }
 
-glm::mat4 localMatrixOf(const tinygltf::Node& node) {
+// Every number of a node's transform must be finite and within ModelLimits::maxTransformValue, or
+// the model lands nowhere near its object (or nowhere at all).
+void checkTransformNumbers(const std::vector<double>& numbers, int nodeIndex) {
+    for (double v : numbers)
+        if (!std::isfinite(v) || std::abs(v) > ModelLimits::maxTransformValue)
+            throw ModelProblem("has node " + std::to_string(nodeIndex) +
+                               " with a transform number that is not finite or beyond ±" +
+                               std::to_string(static_cast<long long>(ModelLimits::maxTransformValue)));
+}
+
+glm::mat4 localMatrixOf(const tinygltf::Node& node, int nodeIndex) {
+    for (const std::vector<double>* numbers : {&node.matrix, &node.translation, &node.rotation, &node.scale})
+        checkTransformNumbers(*numbers, nodeIndex);
     if (node.matrix.size() == 16) {
         glm::mat4 m(1.f);
         for (int i = 0; i < 16; ++i)
@@ -196,6 +239,16 @@ glm::mat4 localMatrixOf(const tinygltf::Node& node) {
                       static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2])));
     if (node.scale.size() == 3) m = glm::scale(m, Vec3(node.scale[0], node.scale[1], node.scale[2]));
     return m;
+}
+
+// Nested nodes multiply their transforms: the product is held to the same bound as each of them.
+void checkComposedTransform(const glm::mat4& m, int nodeIndex) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            if (!std::isfinite(m[column][row]) || std::abs(m[column][row]) > ModelLimits::maxTransformValue)
+                throw ModelProblem("has node " + std::to_string(nodeIndex) +
+                                   " whose transform with its parents' is not finite or beyond ±" +
+                                   std::to_string(static_cast<long long>(ModelLimits::maxTransformValue)));
 }
 
 Color baseColourOf(const tinygltf::Model& model, int materialIndex) {
@@ -221,10 +274,16 @@ public:
             throw ModelProblem("has more than " + std::to_string(ModelLimits::maxNodeVisits) +
                                " node visits");
         const tinygltf::Node& node = entry(model_.nodes, nodeIndex, "node");
-        const glm::mat4 here = parent * localMatrixOf(node);
+        const glm::mat4 here = parent * localMatrixOf(node, nodeIndex);
+        checkComposedTransform(here, nodeIndex);
         if (node.mesh >= 0)
-            for (const tinygltf::Primitive& primitive : entry(model_.meshes, node.mesh, "mesh").primitives)
+            for (const tinygltf::Primitive& primitive : entry(model_.meshes, node.mesh, "mesh").primitives) {
+                // Counted whether drawn or skipped: many nodes may name one mesh of many primitives.
+                if (++primitives_ > ModelLimits::maxPrimitiveVisits)
+                    throw ModelProblem("has more than " + std::to_string(ModelLimits::maxPrimitiveVisits) +
+                                       " primitives over all its nodes");
                 addPrimitive(primitive, here);
+            }
         for (int child : node.children)
             visit(child, here, depth + 1);
     }
@@ -234,15 +293,18 @@ private:
         if (primitive.mode != triangles && primitive.mode != -1) return; // points and lines are not drawn
         const auto position = primitive.attributes.find("POSITION");
         if (position == primitive.attributes.end()) return;
+        spend(position->second);
         const std::vector<Vec3> points = readVec3(model_, position->second);
         std::vector<Vec3> normals;
         if (const auto normal = primitive.attributes.find("NORMAL"); normal != primitive.attributes.end()) {
+            spend(normal->second);
             normals = readVec3(model_, normal->second);
             if (normals.size() != points.size())
                 throw ModelProblem("has a normal count unlike its position count");
         }
         std::vector<uint32_t> order;
         if (primitive.indices >= 0) {
+            spend(primitive.indices);
             order = readIndices(model_, primitive.indices, points.size());
         } else {
             order.resize(points.size());
@@ -263,6 +325,9 @@ private:
             for (int k = 0; k < 3; ++k) {
                 const uint32_t i = order[t + static_cast<size_t>(k)];
                 corner[k].position = mirror * Vec3(toModel * glm::vec4(points[i], 1.f));
+                if (!std::isfinite(corner[k].position.x) || !std::isfinite(corner[k].position.y) ||
+                    !std::isfinite(corner[k].position.z))
+                    throw ModelProblem("places a vertex beyond the range of a float");
                 corner[k].color = colour;
                 if (!normals.empty()) corner[k].normal = mirror * (normalMatrix * normals[i]);
             }
@@ -277,9 +342,21 @@ private:
         }
     }
 
+    // Many primitives may share one large accessor: what is read over the whole model is bounded, not
+    // only what the file holds.
+    void spend(int accessorIndex) {
+        const size_t count = entry(model_.accessors, accessorIndex, "accessor").count;
+        if (count > ModelLimits::maxElementsRead - elementsRead_)
+            throw ModelProblem("reads more than " + std::to_string(ModelLimits::maxElementsRead) +
+                               " vertices and indices over all its primitives");
+        elementsRead_ += count;
+    }
+
     const tinygltf::Model& model_;
     std::vector<ModelVertex>& out_;
     size_t visits_ = 0;
+    size_t primitives_ = 0;
+    size_t elementsRead_ = 0;
 };
 
 tinygltf::Model parse(const fs::path& file, const std::string& bytes) {
@@ -313,7 +390,16 @@ tinygltf::Model parse(const fs::path& file, const std::string& bytes) {
 } // namespace
 
 ModelFile ModelFile::load(const fs::path& file) {
-    const std::string bytes = readDataFile(file, ModelLimits::maxFileBytes);
+    std::string bytes;
+    try {
+        bytes = readDataFile(file, ModelLimits::maxFileBytes);
+    } catch (const std::bad_alloc&) {
+        throw SceneError(file.string(), "", "cannot be read: out of memory");
+    }
+    return fromBytes(bytes, file);
+}
+
+ModelFile ModelFile::fromBytes(const std::string& bytes, const fs::path& file) {
     try {
         const tinygltf::Model model = parse(file, bytes);
         ModelFile out;
@@ -335,6 +421,9 @@ ModelFile ModelFile::load(const fs::path& file) {
     } catch (const SceneError& error) {
         // The bounded reader names the file and a JSON pointer already.
         throw;
+    } catch (const std::exception& error) {
+        // Whatever else fails while reading (the file system, memory) is this model's problem too.
+        throw SceneError(file.string(), "", std::string("cannot be read: ") + error.what());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -13,10 +14,17 @@ namespace engine {
 // What one model file may hold. The shipped models stay far below these; they bound what a broken
 // or hostile file can cost before it is refused.
 struct ModelLimits {
-    static constexpr size_t maxFileBytes = 16u << 20; // the file itself and each buffer it names
+    static constexpr size_t maxFileBytes = 16u << 20;        // the file itself and each buffer it names
+    static constexpr size_t maxBufferBytesInAll = 64u << 20; // the files its buffers name, summed
     static constexpr size_t maxTriangles = 200'000;
     static constexpr size_t maxNodeDepth = 32;
     static constexpr size_t maxNodeVisits = 10'000;
+    // Primitives met over all node visits, drawn or not.
+    static constexpr size_t maxPrimitiveVisits = 100'000;
+    // Vertices and indices read over all primitives (which may share accessors), normals included.
+    static constexpr size_t maxElementsRead = 2'000'000;
+    // The largest number in a node's transform, and in its product with its parents'.
+    static constexpr double maxTransformValue = 1e6;
 };
 
 // One corner of a model's triangle, in the game's axes (left-handed, y up, z forward), with its
@@ -35,8 +43,11 @@ struct ModelVertex {
 class ModelFile {
 public:
     // Throws SceneError naming the file and the reason (missing, too large, not glTF, a broken
-    // accessor, a limit in ModelLimits passed, no triangles).
+    // accessor or buffer, a transform that is not finite, a limit in ModelLimits passed, no
+    // triangles), whatever failed while reading it.
     static ModelFile load(const std::filesystem::path& file);
+    // The same for a file's content already in memory; buffers it names are read beside `file`.
+    static ModelFile fromBytes(const std::string& bytes, const std::filesystem::path& file);
 
     const std::vector<ModelVertex>& vertices() const { return vertices_; }
     size_t triangleCount() const { return vertices_.size() / 3; }

@@ -25,7 +25,7 @@ std::string readDataFile(const std::filesystem::path& file, size_t maxBytes);
 // settings). Only a regular file is read (a FIFO or a device is refused without blocking), at most
 // JsonLimits::maxFileBytes of it. Throws SceneError naming the file, the JSON pointer and the reason:
 // a syntax error (with line and column), a number too large for a double, nesting deeper than
-// JsonLimits::maxDepth, an array or a file with too many values.
+// JsonLimits::maxDepth, an array or a file with too many values, a key given twice in one object.
 nlohmann::json readJsonFile(const std::filesystem::path& file);
 
 // The same checks for text already in memory; `name` stands for the file in the errors.

@@ -72,6 +72,13 @@ std::pair<std::string, std::string> splitReference(const std::string& reference)
     return {reference.substr(1, colon - 1), reference.substr(colon + 1)};
 }
 
+// The class a reference names after its colon ("#12:Health"), which must exist.
+const ClassInfo& namedClass(const std::string& typeName, const std::string& reference) {
+    const ClassInfo* named = ClassRegistry::find(typeName);
+    if (!named) throw FieldError("unknown component type \"" + typeName + "\" in " + reference);
+    return *named;
+}
+
 } // namespace
 
 SceneBuilder::SceneBuilder(World& world, TemplateLibrary& templates, std::string file, const Json& objects,
@@ -291,8 +298,7 @@ Component* SceneBuilder::findComponent(const std::string& reference, const Class
     const auto [id, typeName] = splitReference(reference);
     const ClassInfo* wanted = &type;
     if (!typeName.empty()) {
-        wanted = ClassRegistry::find(typeName);
-        if (!wanted) throw FieldError("unknown component type \"" + typeName + "\" in " + reference);
+        wanted = &namedClass(typeName, reference);
         if (!wanted->isA(type)) throw FieldError(reference + " is not a " + type.name);
     }
     Component* found = object.getComponent(*wanted);
@@ -308,6 +314,9 @@ Prefab SceneBuilder::findPrefab(const std::string& reference) {
         return Prefab::fromTemplate(std::move(data));
     }
     GameObject& original = objectFor(reference);
+    // A copy is of the whole object; a class after the id is only checked to exist.
+    if (const auto [id, typeName] = splitReference(reference); !typeName.empty())
+        namedClass(typeName, reference);
     // A copy holds this field too, remapped to the copy: it would copy itself again, without end.
     for (const GameObject* holder = binding_ ? &binding_->gameObject() : nullptr; holder;
          holder = holder->parent())

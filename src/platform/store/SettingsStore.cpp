@@ -57,6 +57,12 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Whether the last failure was the disk refusing to grow the shared-memory file of the write-ahead log.
+bool lacksRoomForSharedMemory(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db);
+    return code == SQLITE_IOERR_SHMSIZE || code == SQLITE_FULL;
+}
+
 bool execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -217,44 +223,46 @@ bool SettingsStore::save() {
     if (unusable_) return false;
     if (!hasUnsavedChanges()) return true;
     if (readOnly_) return false;
-    if (!db_) {
+    if (!db_ && !withoutSharedMemory_) {
         pending_.clear();
         deleteAllPending_ = false;
         return true;
     }
 
     std::string problem;
-    auto fail = [&](const std::string& what) {
-        problem = what + ": " + sqlite3_errmsg(db_);
-        return false;
-    };
-    auto writeAll = [&]() {
-        if (!execute(db_, "BEGIN IMMEDIATE")) return fail("cannot start the transaction");
-        if (deleteAllPending_ && !execute(db_, "DELETE FROM settings"))
-            return fail("cannot delete the settings");
-        Statement upsert(db_, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-        Statement remove(db_, "DELETE FROM settings WHERE key = ?1");
-        if (!upsert || !remove) return fail("cannot prepare the statements");
-        for (const auto& [key, value] : pending_) {
-            Statement& statement = value ? upsert : remove;
-            statement.reset();
-            if (!statement.bindText(1, key) || (value && !statement.bindInt(2, *value)) ||
-                statement.step() != SQLITE_DONE)
-                return fail("cannot write key '" + key + "'");
-        }
-        if (!execute(db_, "COMMIT")) return fail("cannot commit");
-        return true;
-    };
-
-    if (!writeAll()) {
-        if (!sqlite3_get_autocommit(db_)) execute(db_, "ROLLBACK");
+    const bool connected = !withoutSharedMemory_ || connectWithoutSharedMemory(problem);
+    const bool written = connected && writePending(problem);
+    if (!written && db_ && !sqlite3_get_autocommit(db_)) execute(db_, "ROLLBACK");
+    if (withoutSharedMemory_) closeDatabase();
+    if (!written) {
         Log::error("settings store " + path_.string() + ": save failed (" + problem +
                    "); the changes stay unsaved");
         return false;
     }
     pending_.clear();
     deleteAllPending_ = false;
+    return true;
+}
+
+bool SettingsStore::writePending(std::string& problem) {
+    auto fail = [&](const std::string& what) {
+        problem = what + ": " + sqlite3_errmsg(db_);
+        return false;
+    };
+    if (!execute(db_, "BEGIN IMMEDIATE")) return fail("cannot start the transaction");
+    if (deleteAllPending_ && !execute(db_, "DELETE FROM settings")) return fail("cannot delete the settings");
+    Statement upsert(db_, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    Statement remove(db_, "DELETE FROM settings WHERE key = ?1");
+    if (!upsert || !remove) return fail("cannot prepare the statements");
+    for (const auto& [key, value] : pending_) {
+        Statement& statement = value ? upsert : remove;
+        statement.reset();
+        if (!statement.bindText(1, key) || (value && !statement.bindInt(2, *value)) ||
+            statement.step() != SQLITE_DONE)
+            return fail("cannot write key '" + key + "'");
+    }
+    if (!execute(db_, "COMMIT")) return fail("cannot commit");
     return true;
 }
 
@@ -280,6 +288,9 @@ bool SettingsStore::open() {
     std::string problem;
     switch (attach(problem)) {
     case OpenResult::Ready:
+        return true;
+    case OpenResult::WithoutSharedMemory:
+        withoutSharedMemory_ = true;
         return true;
     case OpenResult::ReadOnly:
         readOnly_ = true;
@@ -345,6 +356,9 @@ SettingsStore::OpenResult SettingsStore::attach(std::string& problem) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     const OpenResult loaded = load(problem);
+    // A full disk refuses room for the shared-memory file, though the values are there to read.
+    if (loaded == OpenResult::Unusable && lacksRoomForSharedMemory(db_))
+        return loadWithoutSharedMemory(problem);
     // Reading a WAL file needs its shared-memory file beside it, which a read-only directory refuses.
     if (loaded == OpenResult::Unusable) return openReadOnly(problem);
     if (loaded != OpenResult::Ready) return loaded;
@@ -402,6 +416,32 @@ SettingsStore::OpenResult SettingsStore::openReadOnly(std::string& problem) {
     closeDatabase();
     problem = readWriteProblem;
     return OpenResult::Unusable;
+}
+
+SettingsStore::OpenResult SettingsStore::loadWithoutSharedMemory(std::string& problem) {
+    if (!connectWithoutSharedMemory(problem)) return openReadOnly(problem);
+    // Until the file is known to be ours, closing must not fold its WAL into it.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const OpenResult loaded = load(problem);
+    if (loaded == OpenResult::Unusable) return openReadOnly(problem);
+    closeDatabase();
+    return loaded == OpenResult::Ready ? OpenResult::WithoutSharedMemory : loaded;
+}
+
+bool SettingsStore::connectWithoutSharedMemory(std::string& problem) {
+    closeDatabase();
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        problem = std::string("cannot open the file: ") + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    // Set before the first read, this keeps the log's index in the connection's memory.
+    if (!execute(db_, "PRAGMA locking_mode=EXCLUSIVE")) {
+        problem = std::string("cannot lock the file: ") + sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
 }
 
 SettingsStore::OpenResult SettingsStore::load(std::string& problem) {

@@ -54,13 +54,20 @@ public:
     bool unusable() const { return unusable_; }
 
 private:
-    enum class OpenResult { Ready, ReadOnly, Damaged, Unusable };
+    // WithoutSharedMemory: the values were read, but the disk has no room for the write-ahead log's
+    // shared-memory index, so each save connects on its own (see connectWithoutSharedMemory).
+    enum class OpenResult { Ready, ReadOnly, Damaged, Unusable, WithoutSharedMemory };
 
     bool open();
     // Opens the file and makes it a ready store; `problem` says why when it is not.
     OpenResult attach(std::string& problem);
     OpenResult load(std::string& problem);
     OpenResult openReadOnly(std::string& problem);
+    OpenResult loadWithoutSharedMemory(std::string& problem);
+    // A read-write connection that keeps the log's index in its own memory (exclusive locking), held
+    // only for one read or one save so that other processes are locked out no longer than that.
+    bool connectWithoutSharedMemory(std::string& problem);
+    bool writePending(std::string& problem);
     // Renames the file and its side files aside; returns the new path, or empty (with `problem`).
     std::filesystem::path moveAside(std::string& problem);
     void closeDatabase();
@@ -72,6 +79,7 @@ private:
     bool deleteAllPending_ = false;
     bool readOnly_ = false;
     bool unusable_ = false;
+    bool withoutSharedMemory_ = false;
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +15,7 @@
 using namespace engine;
 using namespace testing_support;
 using Json = nlohmann::json;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -125,6 +127,8 @@ TEST(ModelFileTest, RefusesBrokenFilesNamingTheFileAndTheReason) {
         return doc.dump();
     };
     dir.write("secret.bin", std::string(64, 'x'));
+    std::filesystem::create_symlink("loop-b", dir.path() / "loop-a");
+    std::filesystem::create_symlink("loop-a", dir.path() / "loop-b");
     std::filesystem::create_directories(dir.path() / "models");
     struct Case {
         const char* name;
@@ -166,6 +170,36 @@ TEST(ModelFileTest, RefusesBrokenFilesNamingTheFileAndTheReason) {
          "outside its folder"},
         {"missing-bin.gltf", edited([](Json& d) { d["buffers"][0]["uri"] = "nowhere.bin"; }),
          "is not a usable glTF 2.0 model"},
+        // Buffer names the file system refuses to resolve once threw out of the game.
+        {"symlink-loop.gltf", edited([](Json& d) { d["buffers"][0]["uri"] = "loop-a"; }),
+         "Too many levels of symbolic links"},
+        {"long-name.gltf", edited([](Json& d) { d["buffers"][0]["uri"] = std::string(300, 'b') + ".bin"; }),
+         "File name too long"},
+        {"media-type.gltf", edited([](Json& d) {
+             std::string uri = d["buffers"][0]["uri"];
+             d["buffers"][0]["uri"] = "data:application/octet-strem" + uri.substr(uri.find(';'));
+         }),
+         "has a data URI that is not base64"},
+        // A transform that sends the model to infinity, or past any scene.
+        {"scale.gltf", edited([](Json& d) {
+             d["nodes"][0]["scale"] = {1e300, 1, 1};
+         }),
+         "node 0 with a transform number that is not finite or beyond ±1000000"},
+        {"matrix.gltf", edited([](Json& d) {
+             d["nodes"][0].erase("translation");
+             d["nodes"][0]["matrix"] = {1, 0, 0, 0, 0, 1e300, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+         }),
+         "node 0 with a transform number that is not finite"},
+        {"rotation.gltf", edited([](Json& d) {
+             d["nodes"][0]["rotation"] = {0, 0, 0, -2e6};
+         }),
+         "node 0 with a transform number"},
+        {"nested-scale.gltf", edited([](Json& d) {
+             d["nodes"][0]["scale"] = {1e4, 1e4, 1e4};
+             d["nodes"][0]["children"] = {1};
+             d["nodes"][1] = {{"mesh", 0}, {"scale", {1e4, 1e4, 1e4}}};
+         }),
+         "node 1 whose transform with its parents' is not finite or beyond ±1000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +227,56 @@ TEST(ModelFileTest, RefusesMissingDirectoriesAndOversizeFilesWithoutReadingThem)
     doc["accessors"][1]["componentType"] = 5123;
     EXPECT_NE(messageOf(dir.write("many.gltf", doc.dump())).find("more than 200000 triangles"),
               std::string::npos);
+}
+
+// A small file can ask for a lot of work: many primitives sharing one large accessor, or many nodes
+// naming one mesh of many primitives. What is read and visited over the whole model is bounded.
+TEST(ModelFileTest, RefusesModelsWhosePrimitivesReadTooManyVertices) {
+    TempDir dir;
+    Triangle large;
+    const size_t vertices = 100'000;
+    large.positions.assign(3 * vertices, 0.f);
+    for (size_t i = 0; i < vertices; ++i)
+        large.positions[3 * i] = static_cast<float>(i % 7);
+    Json doc = large.document();
+    const Json primitive = doc["meshes"][0]["primitives"][0];
+    // Each primitive reads all 100,000 positions and its 3 indices.
+    auto withPrimitives = [&](size_t count) {
+        doc["meshes"][0]["primitives"] = Json::array();
+        for (size_t i = 0; i < count; ++i)
+            doc["meshes"][0]["primitives"].push_back(primitive);
+        return doc.dump();
+    };
+    const size_t fitting = ModelLimits::maxElementsRead / (vertices + 3);
+    EXPECT_EQ(ModelFile::load(dir.write("fits.gltf", withPrimitives(fitting))).triangleCount(), fitting);
+    const auto shared = dir.write("shared.gltf", withPrimitives(fitting + 1));
+    EXPECT_EQ(messageOf(shared),
+              shared.string() + ": reads more than 2000000 vertices and indices over all its primitives");
+
+    // Primitives that are skipped (points) cost their visit too: 1,000 of them under 101 nodes.
+    Json skipped = Triangle().document();
+    Json points = skipped["meshes"][0]["primitives"][0];
+    points["mode"] = 0;
+    skipped["meshes"][0]["primitives"] = Json::array();
+    for (int i = 0; i < 1000; ++i)
+        skipped["meshes"][0]["primitives"].push_back(points);
+    skipped["scenes"][0]["nodes"] = Json::array();
+    for (int i = 0; i < 101; ++i) {
+        skipped["nodes"][i] = {{"mesh", 0}};
+        skipped["scenes"][0]["nodes"].push_back(i);
+    }
+    const auto many = dir.write("many-nodes.gltf", skipped.dump());
+    EXPECT_EQ(messageOf(many), many.string() + ": has more than 100000 primitives over all its nodes");
+
+    // One 4 MiB file beside the model, named by 17 buffers: read 17 times over.
+    dir.write("big.bin", std::string(4u << 20, '\0'));
+    Json repeated = Triangle().document();
+    for (int i = 0; i < 17; ++i)
+        repeated["buffers"][i] = {{"byteLength", 4u << 20}, {"uri", "big.bin"}};
+    const auto buffers = dir.write("buffers.gltf", repeated.dump());
+    EXPECT_THAT(messageOf(buffers), HasSubstr("has buffers of more than 67108864 bytes in all"));
+    repeated["buffers"].erase(16);
+    EXPECT_EQ(ModelFile::load(dir.write("sixteen.gltf", repeated.dump())).triangleCount(), 1u);
 }
 
 // The shipped models fit the boxes of the built-in meshes the scenes name beside them, so that what

@@ -213,6 +213,8 @@ TEST_F(HostileSceneFileTest, CopiesThatContainThemselvesAreRefusedAtLoad) {
          "at /object/components/0/copyOnStart: template \"Ping\" contains a copy of itself"},
         {R"({"objects": [{"components": [{"type": "Copier", "copyOnStart": "template:Ghost"}]}]})",
          "templates/Ghost.json", "at /object/components/0/type: unknown component type \"NoSuchClass\""},
+        {R"({"objects": [{"id": 5}, {"components": [{"type": "Copier", "copyOnStart": "#5:Nope"}]}]})",
+         "bad.json", "at /objects/1/components/0/copyOnStart: unknown component type \"Nope\" in #5:Nope"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -299,6 +301,11 @@ TEST(JsonReaderTest, ErrorsNameThePointerOfTheValue) {
         {R"([0, 1, 2, 1e400])", "x.json: at /3: number out of range: 1e400"},
         {R"({"a": 1e308, "b": 1e309})", "x.json: at /b: number out of range: 1e309"},
         {R"({"a": [1, }})", "x.json: parse error at line 1, column 11"},
+        // The library would keep the last of two equal keys without a word.
+        {R"([{"time": 0, "time": 5}])", "x.json: at /0/time: a key given twice in one object"},
+        {R"({"a": {"b": [{"c": 1}, {"c": 2, "d": {}, "c": 3}]}})",
+         "x.json: at /a/b/1/c: a key given twice in one object"},
+        {R"({"x~/": 1, "x~/": 2})", "x.json: at /x~0~1: a key given twice in one object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -307,6 +314,23 @@ TEST(JsonReaderTest, ErrorsNameThePointerOfTheValue) {
             ADD_FAILURE() << "accepted";
         } catch (const SceneError& e) {
             EXPECT_THAT(std::string(e.what()), StartsWith(c.expected));
+        }
+    }
+    // Past the first 16 keys an object's keys are hashed: the same refusal there, and in the objects
+    // inside it.
+    std::string large = "{";
+    for (int i = 0; i < 40; ++i)
+        large += "\"k" + std::to_string(i) + "\": {\"a\": 1, \"b\": 2}, ";
+    EXPECT_NO_THROW(parseJsonText(large + "\"end\": 0}", "x.json"));
+    for (const auto& [tail, pointer] : {std::pair{"\"k3\": 0}", "/k3"},
+                                        {"\"k39\": 0}", "/k39"},
+                                        {"\"z\": {\"a\": 1, \"a\": 2}}", "/z/a"}}) {
+        try {
+            parseJsonText(large + tail, "x.json");
+            ADD_FAILURE() << "accepted " << tail;
+        } catch (const SceneError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("x.json: at ") + pointer + ": a key given twice in one object");
         }
     }
     std::string wide = "[";

@@ -13,6 +13,7 @@
 #include <regex>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -694,6 +695,73 @@ TEST(SettingsStoreTest, FailedSaveRollsBackLogsAndKeepsChangesPending) {
     EXPECT_FALSE(store.hasUnsavedChanges());
     SettingsStore reopened(dir.path());
     EXPECT_EQ(reopened.values(), (std::map<std::string, int>{{"accepted", 2}, {"refused", 3}}));
+}
+
+// A small file system of its own for one test (root only): unmounted when the test ends.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const fs::path& at) : at_(at) {
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+    // Writes `filler` until the file system has no byte left.
+    void fill(const fs::path& filler) const {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), block.size()))
+            out.flush();
+        std::ofstream tail(filler.string() + "-tail", std::ios::binary);
+        while (tail.put('x'))
+            tail.flush();
+    }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+// On a full disk the store's write-ahead log has no room for its shared-memory file: the saved values
+// are still read (by two games at once too), only saves fail, and they succeed again once there is room.
+TEST(SettingsStoreTest, AFullDiskKeepsTheSavedValuesAndOnlySavesFail) {
+    TempDir dir;
+    SmallFileSystem disk(dir.path());
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    const std::map<std::string, int> saved{{"CurrLevel", 3}, {"Stars1", 2}};
+    {
+        SettingsStore store(dir.path());
+        for (const auto& [key, value] : saved)
+            store.setInt(key, value);
+        ASSERT_TRUE(store.save());
+    }
+    disk.fill(dir.path() / "filler");
+
+    LogCapture log;
+    SettingsStore first(dir.path());
+    SettingsStore second(dir.path());
+    EXPECT_TRUE(log.warnings().empty()) << log.warnings().front();
+    for (const SettingsStore* store : {&first, &second}) {
+        EXPECT_FALSE(store->unusable());
+        EXPECT_FALSE(store->readOnly());
+        EXPECT_EQ(store->values(), saved);
+    }
+    first.setInt("CurrLevel", 4);
+    EXPECT_FALSE(first.save());
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_TRUE(log.errors()[0].starts_with("settings store " + dir.file().string() + ": save failed ("))
+        << log.errors()[0];
+    EXPECT_NE(log.errors()[0].find("full"), std::string::npos) << log.errors()[0];
+    EXPECT_TRUE(first.hasUnsavedChanges());
+    EXPECT_EQ(first.getInt("CurrLevel"), 4);
+
+    fs::remove(dir.path() / "filler");
+    fs::remove(dir.path() / "filler-tail");
+    EXPECT_TRUE(first.save());
+    EXPECT_EQ(SettingsStore(dir.path()).getInt("CurrLevel"), 4);
 }
 
 } // namespace
