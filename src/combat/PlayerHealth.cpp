@@ -3,6 +3,7 @@
 #include "combat/Health.h"
 #include "level/GameManager.h"
 #include "platform/core/World.h"
+#include "platform/weapon/DamageMessages.h"
 #include "player/PlayerController.h"
 
 namespace {
@@ -54,7 +55,7 @@ void PlayerHealth::reflect(engine::ClassBuilder<PlayerHealth>& c) {
     c.field("dead", &PlayerHealth::dead);
     c.field("smoke", &PlayerHealth::smoke);
     c.field("HealthBar", &PlayerHealth::HealthBar);
-    c.method("ChangePlayerHealth", &PlayerHealth::ChangePlayerHealth);
+    c.method(engine::DamageMessages::changePlayerHealth, &PlayerHealth::ChangePlayerHealth);
     c.method("Die", &PlayerHealth::Die);
 }
 

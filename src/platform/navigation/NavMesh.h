@@ -71,6 +71,9 @@ public:
 
     void advance(float deltaTime) override;
     void sceneUnloading() override;
+    // Each enabled agent's crowd place against the crowd: active, its own, and no active place without
+    // an agent.
+    void validate(std::vector<std::string>& problems) const override;
 
 private:
     struct CrowdDeleter {

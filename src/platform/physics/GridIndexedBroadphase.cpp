@@ -3,6 +3,7 @@
 #include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace engine {
 namespace {
@@ -135,6 +136,29 @@ void GridIndexedBroadphase::follow(btDbvtProxy& proxy) {
     if (filedIn_[index].holds(columnsOf(e.min, e.max))) return;
     e.listed = true;
     loose_.push_back(index);
+}
+
+void GridIndexedBroadphase::validate(std::vector<std::string>& problems) const {
+    size_t proxies = 0;
+    for (const btDbvtProxy* root : m_stageRoots)
+        for (const btDbvtProxy* p = root; p; p = p->links[1]) {
+            ++proxies;
+            const auto found = entryOf_.find(p);
+            if (found == entryOf_.end() || entries_[found->second].proxy != p) {
+                problems.push_back("the query grid has no entry for a proxy of the tree");
+                continue;
+            }
+            const Entry& e = entries_[found->second];
+            if (e.min != p->leaf->volume.Mins() || e.max != p->leaf->volume.Maxs())
+                problems.push_back("the query grid holds an old box for a proxy that moved");
+            if (e.group != static_cast<uint32_t>(p->m_collisionFilterGroup))
+                problems.push_back("the query grid holds another filter group for a proxy");
+            if (!stale_ && !e.listed && !filedIn_[found->second].holds(columnsOf(e.min, e.max)))
+                problems.push_back("a query grid entry stands outside the columns it is filed in");
+        }
+    if (entryOf_.size() != proxies)
+        problems.push_back("the query grid lists " + std::to_string(entryOf_.size()) + " proxies, the tree " +
+                           std::to_string(proxies));
 }
 
 void GridIndexedBroadphase::keepFiled() {

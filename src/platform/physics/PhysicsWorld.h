@@ -48,6 +48,8 @@ public:
 
     void stepPhysics(float step) override;
     void sceneUnloading() override;
+    // The query grid against the broadphase's boxes, and the moved-statics list against its flags.
+    void validate(std::vector<std::string>& problems) const override;
 
     // --- queries (see Physics) ---
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
