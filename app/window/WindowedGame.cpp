@@ -61,16 +61,10 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow(
-            "Formshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) {
-            err << "formshift: cannot open the window: " << SDL_GetError() << '\n';
-            return false;
-        }
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) {
-            err << "formshift: cannot create an OpenGL 3.3 context: " << SDL_GetError() << '\n';
+        // Long edges (a ship's rail, a street's kerb) saw-tooth without multisampling; a driver that
+        // has none still gets a window, without it.
+        if (!create(size, multisamples) && !create(size, 0)) {
+            err << "formshift: cannot open the window with an OpenGL 3.3 context: " << SDL_GetError() << '\n';
             return false;
         }
         // Vsync when the driver has it; the frame pacing below copes without.
@@ -85,6 +79,21 @@ public:
     SDL_Window* get() const { return window_; }
 
 private:
+    static constexpr int multisamples = 4;
+
+    bool create(const WindowSize& size, int samples) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_ = SDL_CreateWindow(
+            "Formshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (context_) return true;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+
     bool started_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

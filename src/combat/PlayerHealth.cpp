@@ -1,7 +1,6 @@
 #include "combat/PlayerHealth.h"
 
 #include "combat/Health.h"
-
 #include "level/GameManager.h"
 #include "platform/core/World.h"
 #include "player/PlayerController.h"
@@ -10,7 +9,9 @@ namespace {
 const engine::Vec3 smokeAbovePerson{0.f, 3.f, 0.f};
 } // namespace
 
-void PlayerHealth::onStart() { currentHealth = startingHealth; }
+void PlayerHealth::onStart() {
+    currentHealth = startingHealth;
+}
 
 void PlayerHealth::ChangePlayerHealth(float amount) {
     engine::GameObject& person = *PlayerController::instance->player.at(0);
@@ -33,7 +34,8 @@ void PlayerHealth::Die() {
     if (makeExplosion) Health::leaveBehind(explosion, transform());
     if (isPlayer && deathCam) deathCam->setActive(true);
     engine::GameObject* root = &gameObject();
-    while (root->parent()) root = root->parent();
+    while (root->parent())
+        root = root->parent();
     root->setActive(false);
     GameManager::instance->GameOver();
 }
