@@ -49,8 +49,9 @@ void FrameRecorder::onPhysicsStep() {
         const engine::GameObject* object = objects_[i].get();
         if (!object) continue;
         const recording::ObjectState state = recording::stateOf(*object);
-        // A move asked for the step is made again each step it is asked.
-        if (state == last_[i] && !state.pendingPosition && !state.pendingRotation) continue;
+        // A move asked for the step is made again each step it is asked, and a body kept awake is
+        // kept awake each step.
+        if (state == last_[i] && !state.pendingPosition && !state.pendingRotation && !state.awake) continue;
         last_[i] = state;
         changes.push_back({static_cast<uint32_t>(i), state});
     }

@@ -35,6 +35,7 @@ ObjectState stateOf(const engine::GameObject& object) {
         if (!body->isKinematic) {
             state.velocity = body->velocity();
             state.angularVelocity = body->angularVelocity();
+            state.awake = !body->isSleeping();
         }
     }
     return state;

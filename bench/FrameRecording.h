@@ -24,6 +24,8 @@ struct ObjectState {
     std::optional<engine::Quat> pendingRotation;
     engine::Vec3 velocity{0.f};
     engine::Vec3 angularVelocity{0.f};
+    // A dynamic body awake as the step began (scripts that set its velocity keep it awake).
+    bool awake = false;
     bool operator==(const ObjectState&) const = default;
 };
 

@@ -89,6 +89,8 @@ void FrameReplayer::apply(engine::GameObject& object, const recording::ObjectSta
     if (body->isKinematic) return;
     if (body->velocity() != state.velocity) body->setVelocity(state.velocity);
     if (body->angularVelocity() != state.angularVelocity) body->setAngularVelocity(state.angularVelocity);
+    // Awake in the frame however it got so (a velocity set again, a push): awake here too.
+    if (state.awake) body->wakeUp();
 }
 
 ENGINE_REGISTER(FrameReplayer)
