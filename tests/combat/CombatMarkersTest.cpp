@@ -122,8 +122,8 @@ TEST_F(CombatMarkersTest, ALockedTargetOutOfViewGetsAnArrowAtTheEdgeWithItsDista
         const glm::vec2 at = seen(arrow);
         const glm::vec2 size = camera().screenSize();
         const float toEdge = std::min({at.x, at.y, size.x - at.x, size.y - at.y});
-        EXPECT_LT(toEdge, 120.f) << "at the edge: " << at.x << ", " << at.y;
-        EXPECT_GT(toEdge, 40.f) << "but on the screen: " << at.x << ", " << at.y;
+        const float margin = object("CombatMarkers").getComponent<AimMarkers>()->edgeMargin;
+        EXPECT_NEAR(toEdge, margin, 10.f) << "at the edge, on the screen: " << at.x << ", " << at.y;
         const std::string& text = arrow.getComponent<Text3D>()->text;
         EXPECT_TRUE(std::ranges::any_of(c.glyphs, [&](const std::string& g) { return text.starts_with(g); }))
             << text;
