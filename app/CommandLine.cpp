@@ -10,6 +10,7 @@
 #include "window/WindowedGame.h"
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -155,6 +156,33 @@ std::optional<SafeInsets> parseSafeInsets(const std::string& text) {
     return SafeInsets{sides[0], sides[1], sides[2], sides[3]};
 }
 
+// The interface is laid out on a reference canvas scaled to fit the screen, with its controls kept
+// at their distance from the edges of the safe area (engine::Canvas's defaults: 1280 x 720 units,
+// controls at least 84 units each way). A safe area smaller than the canvas brings the controls at
+// opposite edges closer by what it lacks; the shipped screens' closest such neighbours touch after
+// 46 units, so the safe area may lack at most half a control's minimum size on each axis.
+constexpr float referenceCanvasWidth = 1280.f;
+constexpr float referenceCanvasHeight = 720.f;
+constexpr float minimumTouchSize = 84.f;
+constexpr float safeAreaShortfall = minimumTouchSize / 2.f;
+
+// Returns an empty string when the insets leave the controls room on a window of `size`, else why not.
+std::string safeAreaProblem(const SafeInsets& insets, const WindowSize& size) {
+    const float scale = std::min(static_cast<float>(size.width) / referenceCanvasWidth,
+                                 static_cast<float>(size.height) / referenceCanvasHeight);
+    const int needWidth = static_cast<int>(std::ceil((referenceCanvasWidth - safeAreaShortfall) * scale));
+    const int needHeight = static_cast<int>(std::ceil((referenceCanvasHeight - safeAreaShortfall) * scale));
+    const int width = std::max(size.width - insets.left - insets.right, 0);
+    const int height = std::max(size.height - insets.top - insets.bottom, 0);
+    if (width >= needWidth && height >= needHeight) return {};
+    return "--safe-area " + std::to_string(insets.left) + "," + std::to_string(insets.top) + "," +
+           std::to_string(insets.right) + "," + std::to_string(insets.bottom) + " leaves " +
+           std::to_string(width) + "x" + std::to_string(height) + " pixels of the " +
+           std::to_string(size.width) + "x" + std::to_string(size.height) +
+           " window; its controls need at least " + std::to_string(needWidth) + "x" +
+           std::to_string(needHeight);
+}
+
 // How many frames the window shows before a screenshot when --frames is not given.
 constexpr int defaultScreenshotFrames = 30;
 
@@ -294,6 +322,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!windowFlags.contains(flag) && !(bounded && flag == "--frames"))
                 return failure(flag + " is only used with --headless");
         if (screenshot && !options.frames) options.frames = defaultScreenshotFrames;
+        if (options.safeArea)
+            if (std::string problem =
+                    safeAreaProblem(*options.safeArea, options.windowSize.value_or(WindowSize{}));
+                !problem.empty())
+                return failure(std::move(problem));
         options.mode = Mode::Play;
         return {options, {}};
     }

@@ -36,7 +36,7 @@ seeds_of() {
     scenario) find tests/scenarios -name '*.json' ! -name 'ads_*' ;;
     ad_settings) find tests/scenarios -name 'ads_*.json' ;;
     phrase_table) find assets/phrases -name '*.json' ! -name languages.json 2>/dev/null ;;
-    model) find assets/models -name '*.gltf' -size -64k ;;
+    model) find fuzz/seeds/model -type f; find assets/models -name '*.gltf' -size -8k ;;
     recording) find tests/scenarios/replays -name '*.json' -size -64k ;;
     baked_navmesh) find scenes -name '*.navmesh' ;;
     esac
@@ -50,6 +50,12 @@ dictionary_of() {
     else
         echo "$root/fuzz/json.dict"
     fi
+}
+
+# A model costs its size twice over (the game's bounded reader, then the glTF parser): smaller inputs
+# reach more of both in the same time.
+max_length_of() {
+    if [ "$1" = model ]; then echo 8192; else echo 65536; fi
 }
 
 root=$(pwd)
@@ -73,7 +79,8 @@ for target in "${targets[@]}"; do
     [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
     set +e
     (cd "$work" && ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
-        "$binary" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=65536 \
+        "$binary" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
+        -max_len="$(max_length_of "$target")" \
         -dict="$(dictionary_of "$target")" -artifact_prefix="$crashes/" -print_final_stats=1 \
         "${parallel[@]}" "$corpus" >"$log" 2>&1)
     code=$?

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Plays every level headless with random input for a given game time and checks that nothing breaks.
 #   scripts/soak.sh [--seconds S] [--levels "0 1 2 3"] [--seed N] [--binary B]
-# Per level: a scenario of random steps (axes, buttons, presses and clicks on the level's widgets, the
-# form slider) for S game seconds (default 600), run with `--headless --scene Level --level N` (levels
-# count from 0, the tutorial, as the store does). Checks: exit code 0, the run still in the level scene
+# Per level: a scenario of random steps (scripts/soak-steps.py: axes, buttons, presses and clicks on the
+# level's widgets, the form slider; at most 100,000, spread out on long runs) for S game seconds
+# (default 600), run with `--headless --scene Level --level N` (levels count from 0, the tutorial, as
+# the store does). Checks: exit code 0, the run still in the level scene
 # at its end, no error line other than the scenario's own notes, and flat memory (resident size sampled
-# every second; the last quarter's peak may be at most 10% above the first quarter's). Prints one line
-# per level; exits 1 when a level fails.
+# every second; the last quarter's peak may be at most 10% above the first quarter's; under ASan with its
+# quarantine off, which would otherwise fill and read as growth). Prints one line per level; exits 1
+# when a level fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=600
@@ -20,53 +22,26 @@ while [ $# -gt 0 ]; do
     --levels) levels="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --binary) binary="$2"; shift 2 ;;
-    -h | --help) sed -n '2,8p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,11p' "$0"; exit 0 ;;
     *) echo "soak: unknown argument $1" >&2; exit 2 ;;
     esac
 done
 [ -x "$binary" ] || { echo "soak: no binary $binary (build it first)" >&2; exit 2; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS="detect_leaks=1"
+# Under AddressSanitizer freed memory waits in a quarantine (256 MB by default) that fills as the run
+# goes on and reads as growth; without it the resident size is the game's own.
+export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0:thread_local_quarantine_size_kb=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+memory_note=""
+if ldd "$binary" 2>/dev/null | grep -q libasan; then
+    memory_note=" (AddressSanitizer build: memory measured with its quarantine off)"
+fi
 
 status=0
 for level in $levels; do
     steps="$work/steps-$level.json"
     last="$work/last-$level.json"
-    python3 - "$seconds" "$((seed * 10 + level))" "$last" >"$steps" <<'PY'
-import json, random, sys
-seconds, seed = float(sys.argv[1]), int(sys.argv[2])
-rng = random.Random(seed)
-axes = ["Horizontal", "Vertical", "Mouse X", "Mouse Y"]
-buttons = ["Weapon %d" % i for i in range(1, 10)]
-# Home and next level leave the level scene for good, so they are not pressed: a soak of a level
-# must play that level for all of its time (the replay button reloads the same scene).
-widgets = ["BeamButton", "BombButton", "UpButton", "DownButton", "PauseButton", "ResumeButton",
-           "ReplayButton"]
-steps, t = [], 0.0
-while t < seconds:
-    t += rng.uniform(0.05, 1.5)
-    kind = rng.random()
-    at = round(t, 3)
-    if kind < 0.4:
-        steps.append({"time": at, "axis": rng.choice(axes), "value": round(rng.uniform(-1, 1), 2)})
-    elif kind < 0.6:
-        button = rng.choice(buttons)
-        steps.append({"time": at, "pressButton": button})
-        steps.append({"time": round(at + rng.uniform(0.05, 0.8), 3), "releaseButton": button})
-    elif kind < 0.75:
-        # Pause and home stop the run's level for a while; resume comes often enough to keep playing.
-        steps.append({"time": at, "click": rng.choice(widgets)})
-        steps.append({"time": round(at + 0.2, 3), "click": "ResumeButton"})
-    elif kind < 0.9:
-        steps.append({"time": at, "slide": "PlayerSlider", "value": rng.choice([0, 0.5, 1])})
-    else:
-        steps.append({"time": at, "press": "Joystick"})
-        steps.append({"time": round(at + rng.uniform(0.1, 2), 3), "release": "Joystick"})
-# The last moment is dumped, so that the check below sees the run still in the level scene.
-steps.append({"time": round(max(seconds - 1.0, 0.0), 3), "dump": sys.argv[3]})
-print(json.dumps(steps))
-PY
+    scripts/soak-steps.py "$seconds" "$((seed * 10 + level))" "$last" >"$steps"
     data="$work/data-$level"
     log="$work/run-$level.log"
     "$binary" --headless --scene Level --level "$level" --seconds "$seconds" --scenario "$steps" \
@@ -104,7 +79,7 @@ PY
         status=1
     fi
     [ "$scene" != 1 ] && echo "level $level: the run left the level scene (scene at the end: $scene)"
-    echo "level $level: ${seconds}s game time, exit $code, $verdict; $result"
+    echo "level $level: ${seconds}s game time, exit $code, $verdict$memory_note; $result"
     [ -n "$errors" ] && echo "$errors" | sed 's/^/    /'
     if [ "$code" -ne 0 ]; then tail -5 "$log" | sed 's/^/    /'; fi
 done

@@ -20,6 +20,11 @@ TEST(HostileInputRunTest, BadNumbersTypesAndFifosExitWithThreeNamingTheFile) {
     const fs::path overflow = dir.write("overflow.json", R"({"objects": [{"position": [1e400, 0, 0]}]})");
     const fs::path wrongName = dir.write("name.json", R"({"name": ["Level"], "objects": []})");
     const fs::path steps = dir.write("steps.json", R"([{"time": 1e400, "call": "Recorder.Ping"}])");
+    const fs::path twice =
+        dir.write("twice.json", R"([{"time": 0, "time": 5, "axis": "Horizontal", "value": 1}])");
+    const fs::path unknownClass = dir.write(
+        "class.json",
+        R"({"objects": [{"id": 5}, {"components": [{"type": "GameManager", "enemyStats": "#5:Nope"}]}]})");
     const fs::path pipe = dir.path() / "pipe.json";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const struct {
@@ -34,6 +39,11 @@ TEST(HostileInputRunTest, BadNumbersTypesAndFifosExitWithThreeNamingTheFile) {
         {{"--scene", pipe}, pipe.string() + ": is not a regular file\n"},
         {{"--scene", scene, "--scenario", pipe}, pipe.string() + ": is not a regular file\n"},
         {{"--scene", "/dev/zero"}, "/dev/zero: is not a regular file\n"},
+        {{"--scene", scene, "--scenario", twice},
+         twice.string() + ": at /0/time: a key given twice in one object\n"},
+        {{"--scene", unknownClass},
+         unknownClass.string() +
+             ": at /objects/1/components/0/enemyStats: unknown component type \"Nope\" in #5:Nope\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -363,6 +363,7 @@ void World::destroyNow(Component& component) {
         routines_.stopAll(*b);
     }
     std::erase_if(owner.components_, [&](const auto& c) { return c.get() == &component; });
+    ++GameObject::receiverRevision_;
 }
 
 void World::unloadScene() {

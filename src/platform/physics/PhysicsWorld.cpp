@@ -274,6 +274,7 @@ void PhysicsWorld::applyStructureChanges() {
             if (c->physics_ == this && !c->attached_) attachCollider(*c);
         }
     }
+    if (dirtyBodies_.empty()) return;
     std::vector<RigidBody*> dirty;
     dirty.swap(dirtyBodies_);
     for (RigidBody* b : dirty)

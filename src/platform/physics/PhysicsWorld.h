@@ -74,7 +74,9 @@ public:
     // The collider's fields were written: the next step compares them with its shape (a static
     // collider's are otherwise compared a few colliders a step, see staticChecksPerStep).
     void lookAgain(Collider& collider);
-    static constexpr size_t staticChecksPerStep = 64;
+    // Every writer the engine and the game know of says so (markShapeChanged, a scenario's setField),
+    // so the turn is only the safety net for a script that does not, and it is kept small.
+    static constexpr size_t staticChecksPerStep = 8;
 
     static float usableMass(float mass);
     static btVector3 fallbackInertia(float mass);
