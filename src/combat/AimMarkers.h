@@ -15,7 +15,7 @@ public:
     engine::Ref<engine::GameObject> reticle;
     engine::Ref<engine::GameObject> arrow; // a 3D text, in the world in front of the camera
     engine::Ref<engine::GameObject> shownWith;
-    float edgeMargin = 90.f;    // pixels between the arrow and the safe area's edge
+    float edgeMargin = 150.f;   // pixels between the arrow and the safe area's edge
     float markerDistance = 8.f; // metres from the camera, where the arrow stands in the world
 
     void onLateUpdate() override;

@@ -27,15 +27,18 @@ glm::vec2 ScreenMarker::edgeToward(const engine::World& world, const engine::Cam
     const glm::vec2 size = camera.screenSize();
     const glm::vec2 low(safe.left + margin, safe.top + margin);
     const glm::vec2 high = glm::max(size - glm::vec2(safe.right + margin, safe.bottom + margin), low);
-    const glm::vec2 centre = (low + high) * 0.5f;
+    // From the view's centre, where the camera looks, out to the safe area's edge.
+    const glm::vec2 centre = glm::clamp(size * 0.5f, low, high);
     const engine::Vec3 seen = camera.worldToScreenPoint(point);
     glm::vec2 towards(seen.x - centre.x, (size.y - seen.y) - centre.y);
     // Behind the camera the projection is mirrored through the centre: turn it back.
     if (seen.z <= 0.f) towards = -towards;
     if (glm::length(towards) < 1e-3f) towards = {0.f, 1.f};
-    const glm::vec2 reach = glm::max((high - low) * 0.5f, glm::vec2(1.f));
-    const float fit = std::min(reach.x / std::max(std::abs(towards.x), 1e-6f),
-                               reach.y / std::max(std::abs(towards.y), 1e-6f));
+    float fit = 1e9f;
+    for (int axis = 0; axis < 2; ++axis)
+        if (std::abs(towards[axis]) > 1e-6f)
+            fit = std::min(fit, (towards[axis] > 0.f ? high[axis] - centre[axis] : centre[axis] - low[axis]) /
+                                    std::abs(towards[axis]));
     return centre + towards * fit;
 }
 

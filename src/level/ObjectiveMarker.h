@@ -15,7 +15,7 @@ public:
     engine::Ref<engine::Camera> cam;
     engine::Ref<engine::GameObject> label;
     engine::Ref<engine::GameObject> shownWith;
-    float edgeMargin = 90.f;    // pixels in from the safe area's edge
+    float edgeMargin = 150.f;   // pixels in from the safe area's edge
     float above = 3.f;          // metres over the point
     float markerDistance = 8.f; // metres from the camera, where the label stands when at the edge
 

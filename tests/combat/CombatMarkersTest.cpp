@@ -91,10 +91,6 @@ TEST_F(CombatMarkersTest, TheReticleSitsWhereTheAimingRayEndsAtEveryScreenShape)
 }
 
 TEST_F(CombatMarkersTest, ALockedTargetOutOfViewGetsAnArrowAtTheEdgeWithItsDistance) {
-    load(1);
-    frames(2);
-    combat::testing& aim = *object("Hero/Player").getComponent<combat::testing>();
-    GameObject& arrow = object("CombatMarkers/TargetArrow");
     // Behind the camera, to the right of it, and in front of it.
     const struct {
         const char* name;
@@ -106,28 +102,39 @@ TEST_F(CombatMarkersTest, ALockedTargetOutOfViewGetsAnArrowAtTheEdgeWithItsDista
         {"right", {60.f, 0.f, 5.f}, true, {"\u2192", "\u2197", "\u2198"}},
         {"ahead", {0.f, 0.f, 30.f}, false, {}},
     };
-    // A bare target, that nothing but the test moves.
-    GameObject& enemy = world.createObject("Target");
-    enemy.setTag("Enemy");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Transform& eye = camera().transform();
-        enemy.transform().setPosition(eye.position() + eye.rotation() * c.offset);
-        aim.CurrentTarget = &enemy;
-        frames(1);
-        aim.CurrentTarget = &enemy; // the lock-on may have looked elsewhere this frame
-        frames(1);
-        ASSERT_EQ(combat::ScreenMarker::shown(arrow), c.shown);
-        if (!c.shown) continue;
-        const glm::vec2 at = seen(arrow);
-        const glm::vec2 size = camera().screenSize();
-        const float toEdge = std::min({at.x, at.y, size.x - at.x, size.y - at.y});
-        EXPECT_LT(toEdge, 120.f) << "at the edge: " << at.x << ", " << at.y;
-        EXPECT_GT(toEdge, 40.f) << "but on the screen: " << at.x << ", " << at.y;
-        const std::string& text = arrow.getComponent<Text3D>()->text;
-        EXPECT_TRUE(std::ranges::any_of(c.glyphs, [&](const std::string& g) { return text.starts_with(g); }))
-            << text;
-        EXPECT_THAT(text, HasSubstr(" m"));
+    for (const ScreenShape& shape : phoneShapes()) {
+        SCOPED_TRACE(shape.name);
+        world.system<UiSystem>().setScreenSize(shape.pixels);
+        world.system<UiSystem>().setSafeInsets(shape.safe);
+        load(1);
+        frames(2);
+        combat::testing& aim = *object("Hero/Player").getComponent<combat::testing>();
+        GameObject& arrow = object("CombatMarkers/TargetArrow");
+        const float margin = object("CombatMarkers").getComponent<AimMarkers>()->edgeMargin;
+        // A bare target, that nothing but the test moves.
+        GameObject& enemy = world.createObject("Target");
+        enemy.setTag("Enemy");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Transform& eye = camera().transform();
+            enemy.transform().setPosition(eye.position() + eye.rotation() * c.offset);
+            aim.CurrentTarget = &enemy;
+            frames(1);
+            aim.CurrentTarget = &enemy; // the lock-on may have looked elsewhere this frame
+            frames(1);
+            ASSERT_EQ(combat::ScreenMarker::shown(arrow), c.shown);
+            if (!c.shown) continue;
+            const glm::vec2 at = seen(arrow);
+            const float toEdge = std::min({at.x - shape.safe.left, at.y - shape.safe.top,
+                                           shape.pixels.x - shape.safe.right - at.x,
+                                           shape.pixels.y - shape.safe.bottom - at.y});
+            EXPECT_NEAR(toEdge, margin, 10.f) << "at the safe area's edge: " << at.x << ", " << at.y;
+            const std::string& text = arrow.getComponent<Text3D>()->text;
+            EXPECT_TRUE(std::ranges::any_of(c.glyphs, [&](const std::string& g) {
+                return text.starts_with(g);
+            })) << text;
+            EXPECT_THAT(text, HasSubstr(" m"));
+        }
     }
 }
 
