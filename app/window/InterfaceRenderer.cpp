@@ -379,7 +379,8 @@ const std::unordered_map<std::string_view, InterfaceRenderer::Picture>& Interfac
         {"joystick", &InterfaceRenderer::drawNothing}, // the stick draws itself where the finger is
         {"star", &InterfaceRenderer::drawStar},          {"lock", &InterfaceRenderer::drawLock},
         {"up", &InterfaceRenderer::drawArrowButton},     {"down", &InterfaceRenderer::drawArrowButton},
-        {"spinner", &InterfaceRenderer::drawSpinner},    {"bar", &InterfaceRenderer::drawBar},
+        {"spinner", &InterfaceRenderer::drawSpinner},    {"ring", &InterfaceRenderer::drawRound},
+        {"disc", &InterfaceRenderer::drawRound},         {"bar", &InterfaceRenderer::drawBar},
         {"form-fish", &InterfaceRenderer::drawFish},     {"form-bee", &InterfaceRenderer::drawBee},
         {"form-person", &InterfaceRenderer::drawPerson}, {"kind-ground", &InterfaceRenderer::drawGroundKind},
         {"kind-air", &InterfaceRenderer::drawAirKind},   {"kind-water", &InterfaceRenderer::drawWaterKind},
@@ -408,6 +409,12 @@ void InterfaceRenderer::drawArrowButton(const engine::Image& image, const Screen
     fill(r, rgba, Shape::Rounded);
     fill(square(r.centre, side * 0.45f), white,
          image.sprite == "up" ? Shape::TriangleUp : Shape::TriangleDown);
+}
+
+// A ring or a disc as big as fits the rectangle (markers, the reticle's parts).
+void InterfaceRenderer::drawRound(const engine::Image& image, const ScreenRect& r, const float* rgba) {
+    fill(square(r.centre, std::min(r.halfSize.x, r.halfSize.y)), rgba,
+         image.sprite == "ring" ? Shape::Ring : Shape::Disc);
 }
 
 void InterfaceRenderer::drawSpinner(const engine::Image&, const ScreenRect& r, const float* rgba) {

@@ -63,6 +63,7 @@ private:
     void drawLock(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
     void drawArrowButton(const engine::Image& image, const engine::ScreenRect& r, const float* rgba);
     void drawSpinner(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
+    void drawRound(const engine::Image& image, const engine::ScreenRect& r, const float* rgba);
     void drawBar(const engine::Image& image, const engine::ScreenRect& r, const float* rgba);
     void drawFish(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
     void drawBee(const engine::Image&, const engine::ScreenRect& r, const float* rgba);

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
 #include "platform/localization/Localization.h"
+#include "platform/weapon/DamageMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +112,7 @@ void Health::reflect(engine::ClassBuilder<Health>& c) {
     c.field("healthPhrase", &Health::healthPhrase);
     c.field("obj", &Health::obj);
     c.field("Hitpanel", &Health::Hitpanel);
-    c.method("ChangeHealth", &Health::ChangeHealth);
+    c.method(engine::DamageMessages::changeHealth, &Health::ChangeHealth);
     c.method("Die", &Health::Die);
     c.method("hitPanelAnim", &Health::hitPanelAnim);
 }

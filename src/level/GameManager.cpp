@@ -16,6 +16,9 @@ engine::Ref<GameManager> GameManager::instance;
 namespace {
 constexpr int levelCount = 4;
 constexpr float freezeDelayAfterWin = 1.2f;
+// A loss nobody named (a scene's own binding, a test) is a lost fight.
+constexpr const char* defaultLoss = "loss.health";
+constexpr const char* timeLoss = "loss.time";
 } // namespace
 
 void GameManager::onStart() {
@@ -87,6 +90,7 @@ void GameManager::onPhysicsStep() {
     }
     // Expired: the level ends once, whatever StartTimer says now.
     countdownExpired = true;
+    lossReason = timeLoss;
     GameOver();
 }
 
@@ -112,8 +116,14 @@ void GameManager::GameOver() {
     levelLost = true;
     PlayerController::instance->ActiveGameObject()->setActive(false);
     ::GameOverPanel::instance->showGameOverpanel();
+    ::GameOverPanel::instance->showReason(lossReason.empty() ? defaultLoss : lossReason);
     UIManager::instance->GameOver();
     adds::instance->ShowInterstitial();
+}
+
+void GameManager::loseBecause(const std::string& reason) {
+    lossReason = reason;
+    isGameover = true;
 }
 
 void GameManager::levelComplete() {
@@ -149,6 +159,7 @@ void GameManager::reflect(engine::ClassBuilder<GameManager>& c) {
     c.field("TimerText", &GameManager::TimerText);
     c.field("timerSeconds", &GameManager::timerSeconds);
     c.field("isGameover", &GameManager::isGameover);
+    c.field("lossReason", &GameManager::lossReason);
     c.field("StartTimer", &GameManager::StartTimer);
     c.field("pausePanel", &GameManager::pausePanel);
     c.field("enemyStats", &GameManager::enemyStats);
@@ -157,6 +168,7 @@ void GameManager::reflect(engine::ClassBuilder<GameManager>& c) {
     c.method("spawnPlayer", &GameManager::spawnPlayer);
     c.method("startTimer", &GameManager::startTimer);
     c.method("GameOver", &GameManager::GameOver);
+    c.method("loseBecause", &GameManager::loseBecause);
     c.method("levelComplete", &GameManager::levelComplete);
     c.method("SetPauseState", &GameManager::SetPauseState);
     c.method("TimeScale", &GameManager::TimeScale);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <string>
 #include <vector>
 
 // The level controller: sets up the chosen level, runs the countdown, pause and resume, and owns
@@ -24,6 +25,8 @@ public:
     // The countdown on its bar in minutes and seconds; "-:--" until it runs.
     engine::Ref<engine::Text> TimerText;
     bool isGameover = false;
+    // The phrase the game-over panel gives as the reason; the last cause named wins.
+    std::string lossReason;
     bool StartTimer = false;
     engine::Ref<engine::GameObject> pausePanel;
     engine::Prefab enemyStats;
@@ -37,6 +40,8 @@ public:
     void spawnPlayer();
     void startTimer();
     void GameOver();
+    // Ends the level at the next frame, with the phrase that tells the player why.
+    void loseBecause(const std::string& reason);
     void levelComplete();
     void SetPauseState(bool pause);
     engine::Routine TimeScale();

@@ -37,6 +37,7 @@ constexpr int floatComponent = 5126;
 // and only from inside the model's folder (a model cannot make the game read /etc or ~).
 struct ModelFolder {
     fs::path root;
+    size_t bytesRead = 0; // over all buffers, which may name one file many times
 
     // Whether `path` lies inside the folder; `ec` says when that cannot be known (a symlink loop, a
     // name too long for the file system).
@@ -79,7 +80,7 @@ bool refuseBuffer(std::string* err, const std::string& reason) {
 }
 
 bool readBuffer(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* data) {
-    const ModelFolder& folder = *static_cast<ModelFolder*>(data);
+    ModelFolder& folder = *static_cast<ModelFolder*>(data);
     if (folder.namesDataUri(path))
         return refuseBuffer(err, "has a data URI that is not base64 of application/octet-stream or "
                                  "application/gltf-buffer");
@@ -89,6 +90,10 @@ bool readBuffer(std::vector<unsigned char>* out, std::string* err, const std::st
     if (!inside) return refuseBuffer(err, "names a file outside its folder: " + path);
     try {
         const std::string bytes = readDataFile(path, ModelLimits::maxFileBytes);
+        folder.bytesRead += bytes.size();
+        if (folder.bytesRead > ModelLimits::maxBufferBytesInAll)
+            return refuseBuffer(err, "has buffers of more than " +
+                                         std::to_string(ModelLimits::maxBufferBytesInAll) + " bytes in all");
         out->assign(bytes.begin(), bytes.end());
         return true;
     } catch (const SceneError& e) {
@@ -272,8 +277,13 @@ public:
         const glm::mat4 here = parent * localMatrixOf(node, nodeIndex);
         checkComposedTransform(here, nodeIndex);
         if (node.mesh >= 0)
-            for (const tinygltf::Primitive& primitive : entry(model_.meshes, node.mesh, "mesh").primitives)
+            for (const tinygltf::Primitive& primitive : entry(model_.meshes, node.mesh, "mesh").primitives) {
+                // Counted whether drawn or skipped: many nodes may name one mesh of many primitives.
+                if (++primitives_ > ModelLimits::maxPrimitiveVisits)
+                    throw ModelProblem("has more than " + std::to_string(ModelLimits::maxPrimitiveVisits) +
+                                       " primitives over all its nodes");
                 addPrimitive(primitive, here);
+            }
         for (int child : node.children)
             visit(child, here, depth + 1);
     }
@@ -345,6 +355,7 @@ private:
     const tinygltf::Model& model_;
     std::vector<ModelVertex>& out_;
     size_t visits_ = 0;
+    size_t primitives_ = 0;
     size_t elementsRead_ = 0;
 };
 

@@ -14,10 +14,13 @@ namespace engine {
 // What one model file may hold. The shipped models stay far below these; they bound what a broken
 // or hostile file can cost before it is refused.
 struct ModelLimits {
-    static constexpr size_t maxFileBytes = 16u << 20; // the file itself and each buffer it names
+    static constexpr size_t maxFileBytes = 16u << 20;        // the file itself and each buffer it names
+    static constexpr size_t maxBufferBytesInAll = 64u << 20; // the files its buffers name, summed
     static constexpr size_t maxTriangles = 200'000;
     static constexpr size_t maxNodeDepth = 32;
     static constexpr size_t maxNodeVisits = 10'000;
+    // Primitives met over all node visits, drawn or not.
+    static constexpr size_t maxPrimitiveVisits = 100'000;
     // Vertices and indices read over all primitives (which may share accessors), normals included.
     static constexpr size_t maxElementsRead = 2'000'000;
     // The largest number in a node's transform, and in its product with its parents'.

@@ -3,9 +3,11 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/scene/SceneError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -101,10 +103,11 @@ public:
         Frame& object = frames_.back();
         object.key = k;
         // The library keeps the last of two equal keys; a file saying one thing twice is refused instead.
-        if (!object.keys.insert(k).second) fail("a key given twice in one object");
+        if (!addKey(object, k)) fail("a key given twice in one object");
         return dom_.key(k);
     }
     bool end_object() {
+        keys_.resize(frames_.back().firstKey);
         frames_.pop_back();
         return dom_.end_object();
     }
@@ -131,7 +134,8 @@ private:
         bool array;
         size_t count = 0;
         std::string key;
-        std::unordered_set<std::string> keys; // of an object, so far
+        size_t firstKey = 0;                                     // in keys_, of an object
+        std::unique_ptr<std::unordered_set<std::string>> hashed; // of a large object
     };
 
     // Called for every value before it is added to its container.
@@ -152,7 +156,7 @@ private:
         value();
         if (frames_.size() >= JsonLimits::maxDepth)
             fail("nested deeper than " + std::to_string(JsonLimits::maxDepth));
-        frames_.push_back({array});
+        frames_.push_back({array, 0, {}, keys_.size(), {}});
     }
 
     // The pointer of the innermost value: an array entry by its index, an object member by its key.
@@ -168,11 +172,28 @@ private:
         return at;
     }
 
+    // The keys of the open objects share one list, so that reading a file does not allocate for each
+    // object; most objects have a few keys, searched in the list, and a large one (a phrase table,
+    // saved settings) is hashed as well.
+    bool addKey(Frame& object, const std::string& k) {
+        constexpr size_t listed = 16;
+        const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(object.firstKey);
+        if (keys_.size() - object.firstKey < listed) {
+            if (std::find(first, keys_.end(), k) != keys_.end()) return false;
+            keys_.push_back(k);
+            return true;
+        }
+        if (!object.hashed)
+            object.hashed = std::make_unique<std::unordered_set<std::string>>(first, keys_.end());
+        return object.hashed->insert(k).second;
+    }
+
     [[noreturn]] void fail(const std::string& reason) const { throw SceneError(name_, pointer(), reason); }
 
     nlohmann::detail::json_sax_dom_parser<Json> dom_;
     const std::string& name_;
     std::vector<Frame> frames_;
+    std::vector<std::string> keys_;
     size_t values_ = 0;
 };
 

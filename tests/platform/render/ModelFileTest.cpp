@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +15,7 @@
 using namespace engine;
 using namespace testing_support;
 using Json = nlohmann::json;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -227,8 +229,8 @@ TEST(ModelFileTest, RefusesMissingDirectoriesAndOversizeFilesWithoutReadingThem)
               std::string::npos);
 }
 
-// A small file can ask for a lot of work: many primitives sharing one large accessor. What is read over
-// the whole model is bounded.
+// A small file can ask for a lot of work: many primitives sharing one large accessor, or many nodes
+// naming one mesh of many primitives. What is read and visited over the whole model is bounded.
 TEST(ModelFileTest, RefusesModelsWhosePrimitivesReadTooManyVertices) {
     TempDir dir;
     Triangle large;
@@ -250,6 +252,31 @@ TEST(ModelFileTest, RefusesModelsWhosePrimitivesReadTooManyVertices) {
     const auto shared = dir.write("shared.gltf", withPrimitives(fitting + 1));
     EXPECT_EQ(messageOf(shared),
               shared.string() + ": reads more than 2000000 vertices and indices over all its primitives");
+
+    // Primitives that are skipped (points) cost their visit too: 1,000 of them under 101 nodes.
+    Json skipped = Triangle().document();
+    Json points = skipped["meshes"][0]["primitives"][0];
+    points["mode"] = 0;
+    skipped["meshes"][0]["primitives"] = Json::array();
+    for (int i = 0; i < 1000; ++i)
+        skipped["meshes"][0]["primitives"].push_back(points);
+    skipped["scenes"][0]["nodes"] = Json::array();
+    for (int i = 0; i < 101; ++i) {
+        skipped["nodes"][i] = {{"mesh", 0}};
+        skipped["scenes"][0]["nodes"].push_back(i);
+    }
+    const auto many = dir.write("many-nodes.gltf", skipped.dump());
+    EXPECT_EQ(messageOf(many), many.string() + ": has more than 100000 primitives over all its nodes");
+
+    // One 4 MiB file beside the model, named by 17 buffers: read 17 times over.
+    dir.write("big.bin", std::string(4u << 20, '\0'));
+    Json repeated = Triangle().document();
+    for (int i = 0; i < 17; ++i)
+        repeated["buffers"][i] = {{"byteLength", 4u << 20}, {"uri", "big.bin"}};
+    const auto buffers = dir.write("buffers.gltf", repeated.dump());
+    EXPECT_THAT(messageOf(buffers), HasSubstr("has buffers of more than 67108864 bytes in all"));
+    repeated["buffers"].erase(16);
+    EXPECT_EQ(ModelFile::load(dir.write("sixteen.gltf", repeated.dump())).triangleCount(), 1u);
 }
 
 // The shipped models fit the boxes of the built-in meshes the scenes name beside them, so that what

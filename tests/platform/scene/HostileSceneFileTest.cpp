@@ -316,6 +316,23 @@ TEST(JsonReaderTest, ErrorsNameThePointerOfTheValue) {
             EXPECT_THAT(std::string(e.what()), StartsWith(c.expected));
         }
     }
+    // Past the first 16 keys an object's keys are hashed: the same refusal there, and in the objects
+    // inside it.
+    std::string large = "{";
+    for (int i = 0; i < 40; ++i)
+        large += "\"k" + std::to_string(i) + "\": {\"a\": 1, \"b\": 2}, ";
+    EXPECT_NO_THROW(parseJsonText(large + "\"end\": 0}", "x.json"));
+    for (const auto& [tail, pointer] : {std::pair{"\"k3\": 0}", "/k3"},
+                                        {"\"k39\": 0}", "/k39"},
+                                        {"\"z\": {\"a\": 1, \"a\": 2}}", "/z/a"}}) {
+        try {
+            parseJsonText(large + tail, "x.json");
+            ADD_FAILURE() << "accepted " << tail;
+        } catch (const SceneError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("x.json: at ") + pointer + ": a key given twice in one object");
+        }
+    }
     std::string wide = "[";
     for (size_t i = 0; i <= JsonLimits::maxArrayLength; ++i)
         wide += i ? ",0" : "0";
