@@ -10,8 +10,11 @@
 #include "window/WindowedGame.h"
 #endif
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace app {
@@ -84,11 +87,15 @@ std::optional<int> parseInt(const std::string& text) {
     return value;
 }
 
+// A decimal number as from_chars reads one (digits, a point, an exponent; no '+', space or hex). strtod
+// does the reading: the browser build's standard library has no floating-point from_chars.
 std::optional<double> parseNumber(const std::string& text) {
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    const bool decimal = text.find_first_not_of("0123456789.eE+-") == std::string::npos;
+    if (text.empty() || !decimal || text.front() == '+') return std::nullopt;
+    char* stop = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &stop);
+    if (errno == ERANGE || stop != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -153,6 +160,33 @@ std::optional<SafeInsets> parseSafeInsets(const std::string& text) {
     }
     if (from != text.size() + 1) return std::nullopt;
     return SafeInsets{sides[0], sides[1], sides[2], sides[3]};
+}
+
+// The interface is laid out on a reference canvas scaled to fit the screen, with its controls kept
+// at their distance from the edges of the safe area (engine::Canvas's defaults: 1280 x 720 units,
+// controls at least 84 units each way). A safe area smaller than the canvas brings the controls at
+// opposite edges closer by what it lacks; the shipped screens' closest such neighbours touch after
+// 46 units, so the safe area may lack at most half a control's minimum size on each axis.
+constexpr float referenceCanvasWidth = 1280.f;
+constexpr float referenceCanvasHeight = 720.f;
+constexpr float minimumTouchSize = 84.f;
+constexpr float safeAreaShortfall = minimumTouchSize / 2.f;
+
+// Returns an empty string when the insets leave the controls room on a window of `size`, else why not.
+std::string safeAreaProblem(const SafeInsets& insets, const WindowSize& size) {
+    const float scale = std::min(static_cast<float>(size.width) / referenceCanvasWidth,
+                                 static_cast<float>(size.height) / referenceCanvasHeight);
+    const int needWidth = static_cast<int>(std::ceil((referenceCanvasWidth - safeAreaShortfall) * scale));
+    const int needHeight = static_cast<int>(std::ceil((referenceCanvasHeight - safeAreaShortfall) * scale));
+    const int width = std::max(size.width - insets.left - insets.right, 0);
+    const int height = std::max(size.height - insets.top - insets.bottom, 0);
+    if (width >= needWidth && height >= needHeight) return {};
+    return "--safe-area " + std::to_string(insets.left) + "," + std::to_string(insets.top) + "," +
+           std::to_string(insets.right) + "," + std::to_string(insets.bottom) + " leaves " +
+           std::to_string(width) + "x" + std::to_string(height) + " pixels of the " +
+           std::to_string(size.width) + "x" + std::to_string(size.height) +
+           " window; its controls need at least " + std::to_string(needWidth) + "x" +
+           std::to_string(needHeight);
 }
 
 // How many frames the window shows before a screenshot when --frames is not given.
@@ -294,6 +328,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!windowFlags.contains(flag) && !(bounded && flag == "--frames"))
                 return failure(flag + " is only used with --headless");
         if (screenshot && !options.frames) options.frames = defaultScreenshotFrames;
+        if (options.safeArea)
+            if (std::string problem =
+                    safeAreaProblem(*options.safeArea, options.windowSize.value_or(WindowSize{}));
+                !problem.empty())
+                return failure(std::move(problem));
         options.mode = Mode::Play;
         return {options, {}};
     }

@@ -40,8 +40,8 @@ void InputRecorder::runDue(double elapsed) {
 }
 
 size_t InputRecorder::pendingSteps() const {
-    return static_cast<size_t>(
-        std::ranges::count_if(steps_, [](const PendingStep& s) { return s.scenario.pendingCount() > 0; }));
+    return static_cast<size_t>(std::count_if(
+        steps_.begin(), steps_.end(), [](const PendingStep& s) { return s.scenario.pendingCount() > 0; }));
 }
 
 size_t InputRecorder::failedDumps() const {
@@ -56,7 +56,8 @@ bool InputRecorder::unchangedAxis(const Json& input) {
     if (!name.is_string() || !input.value("value", Json()).is_number()) return false;
     const std::string axis = name.get<std::string>();
     const float value = input["value"].get<float>();
-    auto known = std::ranges::find(axes_, axis, &std::pair<std::string, float>::first);
+    auto known =
+        std::find_if(axes_.begin(), axes_.end(), [&](const auto& known) { return known.first == axis; });
     // A scenario step may have set it since: then it is set again.
     const bool same = known != axes_.end() && known->second == value &&
                       world_.system<engine::InputState>().axis(axis) == value;

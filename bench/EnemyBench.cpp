@@ -36,6 +36,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -43,6 +44,8 @@
 namespace {
 
 constexpr int enemyCount = 1000;
+// The scale row: how the frame grows with twice the crowd.
+constexpr int doubledCount = 2 * enemyCount;
 constexpr float frameSeconds = 1.f / 60.f;
 constexpr float stepSeconds = 0.02f;
 constexpr int shipLevel = 3;
@@ -93,76 +96,79 @@ engine::Vec3 placeFor(const std::string& kind, std::mt19937& random) {
     return onTheDecks(random, 61.2f);
 }
 
-Level& shipWithEnemies() {
-    static Level level = [] {
-        Level made;
-        made.world = std::make_unique<engine::World>();
-        engine::World& world = *made.world;
-        engine::Log::setConsole(engine::Log::Console::None);
-        world.settings().setInt("CurrLevel", shipLevel);
-        world.scenes().setDataRoot(FORMSHIFT_SOURCE_DIR);
-        world.scenes().loadNow(1);
-        if (auto* slowMotion = world.findObjectOfType<SlowMotion>()) slowMotion->enableSloMo = false;
-        world.tick(frameSeconds);
-        made.hero = world.find("Hero");
-        made.person = world.find("ThirdPersonController");
-        // The hero stands in the middle of the crowd and lives through it, so the fight goes on.
-        made.hero->getComponent<Health>()->canDie = false;
-        made.person->transform().setPosition({1050.f, 61.f, 1060.f});
-        std::mt19937 random(7);
-        int total = 0;
-        for (const Kind& kind : kinds)
-            total += kind.share;
-        for (const Kind& kind : kinds) {
-            const engine::Prefab prefab =
-                engine::Prefab::fromTemplate(world.scenes().templates().get(kind.templateName));
-            const int count = enemyCount * kind.share / total;
-            for (int i = 0; i < count; ++i) {
-                engine::GameObject& enemy = prefab.instantiate();
-                enemy.transform().setPosition(placeFor(kind.templateName, random));
-                if (auto* gunner = enemy.getComponent<EnemyContoller>()) {
-                    for (auto* point : {&gunner->walkPoint1, &gunner->walkPoint2}) {
-                        engine::GameObject& waypoint = world.createObject("BenchWaypoint");
-                        waypoint.transform().setPosition(onTheDecks(random, 61.2f));
-                        *point = waypoint;
-                    }
-                    made.gunners.push_back(gunner);
+Level makeShipWithEnemies(int enemies) {
+    Level made;
+    made.world = std::make_unique<engine::World>();
+    engine::World& world = *made.world;
+    engine::Log::setConsole(engine::Log::Console::None);
+    world.settings().setInt("CurrLevel", shipLevel);
+    world.scenes().setDataRoot(FORMSHIFT_SOURCE_DIR);
+    world.scenes().loadNow(1);
+    if (auto* slowMotion = world.findObjectOfType<SlowMotion>()) slowMotion->enableSloMo = false;
+    world.tick(frameSeconds);
+    made.hero = world.find("Hero");
+    made.person = world.find("ThirdPersonController");
+    // The hero stands in the middle of the crowd and lives through it, so the fight goes on.
+    made.hero->getComponent<Health>()->canDie = false;
+    made.person->transform().setPosition({1050.f, 61.f, 1060.f});
+    std::mt19937 random(7);
+    int total = 0;
+    for (const Kind& kind : kinds)
+        total += kind.share;
+    for (const Kind& kind : kinds) {
+        const engine::Prefab prefab =
+            engine::Prefab::fromTemplate(world.scenes().templates().get(kind.templateName));
+        const int count = enemies * kind.share / total;
+        for (int i = 0; i < count; ++i) {
+            engine::GameObject& enemy = prefab.instantiate();
+            enemy.transform().setPosition(placeFor(kind.templateName, random));
+            if (auto* gunner = enemy.getComponent<EnemyContoller>()) {
+                for (auto* point : {&gunner->walkPoint1, &gunner->walkPoint2}) {
+                    engine::GameObject& waypoint = world.createObject("BenchWaypoint");
+                    waypoint.transform().setPosition(onTheDecks(random, 61.2f));
+                    *point = waypoint;
                 }
-                if (auto* turret = enemy.getComponent<Enemy>()) turret->Target = *made.person;
-                if (auto* roamer = enemy.getComponent<EnemyAI2>()) {
-                    roamer->player = *made.person;
-                    made.roamers.push_back(roamer);
+                made.gunners.push_back(gunner);
+            }
+            if (auto* turret = enemy.getComponent<Enemy>()) turret->Target = *made.person;
+            if (auto* roamer = enemy.getComponent<EnemyAI2>()) {
+                roamer->player = *made.person;
+                made.roamers.push_back(roamer);
+            }
+            if (auto* soldier = enemy.getComponent<EnemyAI>()) made.soldiers.push_back(soldier);
+            if (auto* walker = enemy.getComponent<EnemyAINew>()) made.walkers.push_back(walker);
+            for (engine::Component* c :
+                 {static_cast<engine::Component*>(enemy.getComponent<EnemyAI>()),
+                  static_cast<engine::Component*>(enemy.getComponent<EnemyAI2>()),
+                  static_cast<engine::Component*>(enemy.getComponent<EnemyAINew>()),
+                  static_cast<engine::Component*>(enemy.getComponent<EnemyContoller>()),
+                  static_cast<engine::Component*>(enemy.getComponent<Enemy>())})
+                if (c) made.brains.push_back(static_cast<engine::Behaviour*>(c));
+            if (auto* animator = enemy.getComponent<engine::Animator>()) made.extras.push_back(animator);
+            for (auto& child : enemy.children()) {
+                if (auto* gun = child->getComponent<engine::Weapon>()) {
+                    gun->aimTarget = *made.hero;
+                    made.guns.push_back(gun);
+                    made.extras.push_back(gun);
                 }
-                if (auto* soldier = enemy.getComponent<EnemyAI>()) made.soldiers.push_back(soldier);
-                if (auto* walker = enemy.getComponent<EnemyAINew>()) made.walkers.push_back(walker);
-                for (engine::Component* c :
-                     {static_cast<engine::Component*>(enemy.getComponent<EnemyAI>()),
-                      static_cast<engine::Component*>(enemy.getComponent<EnemyAI2>()),
-                      static_cast<engine::Component*>(enemy.getComponent<EnemyAINew>()),
-                      static_cast<engine::Component*>(enemy.getComponent<EnemyContoller>()),
-                      static_cast<engine::Component*>(enemy.getComponent<Enemy>())})
-                    if (c) made.brains.push_back(static_cast<engine::Behaviour*>(c));
-                if (auto* animator = enemy.getComponent<engine::Animator>()) made.extras.push_back(animator);
-                for (auto& child : enemy.children()) {
-                    if (auto* gun = child->getComponent<engine::Weapon>()) {
-                        gun->aimTarget = *made.hero;
-                        made.guns.push_back(gun);
-                        made.extras.push_back(gun);
-                    }
-                    if (auto* clips = child->getComponent<engine::ClipAnimation>())
-                        made.extras.push_back(clips);
-                    if (auto* animator = child->getComponent<engine::Animator>())
-                        made.extras.push_back(animator);
-                }
+                if (auto* clips = child->getComponent<engine::ClipAnimation>()) made.extras.push_back(clips);
+                if (auto* animator = child->getComponent<engine::Animator>()) made.extras.push_back(animator);
             }
         }
-        made.gunCredit.assign(made.guns.size(), 0.f);
-        // Let the fight settle: agents on their way, guns that are in range firing.
-        for (int i = 0; i < 120; ++i)
-            world.tick(frameSeconds);
-        return made;
-    }();
-    return level;
+    }
+    made.gunCredit.assign(made.guns.size(), 0.f);
+    // Let the fight settle: agents on their way, guns that are in range firing.
+    for (int i = 0; i < 120; ++i)
+        world.tick(frameSeconds);
+    return made;
+}
+
+// The ship with this many enemies, made on first use and kept for the rows that follow.
+Level& shipWithEnemies(int enemies = enemyCount) {
+    static std::map<int, Level> levels;
+    auto found = levels.find(enemies);
+    if (found == levels.end()) found = levels.emplace(enemies, makeShipWithEnemies(enemies)).first;
+    return found->second;
 }
 
 void EnemiesFrame(benchmark::State& state) {
@@ -284,6 +290,19 @@ void PhysicsAndNavigationOnly(benchmark::State& state) {
 }
 BENCHMARK(PhysicsAndNavigationOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Last: the world it makes stays current between ticks, where the baseline's queries would go.
+void TwiceTheEnemiesFrame(benchmark::State& state) {
+    Level& level = shipWithEnemies(doubledCount);
+    CALLGRIND_START_INSTRUMENTATION;
+    for (auto _ : state)
+        level.world->tick(frameSeconds);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    state.counters["enemies"] = static_cast<double>(level.brains.size());
+}
+const auto* twiceTheEnemiesFrame = countable(
+    benchmark::RegisterBenchmark("TwiceTheEnemiesFrame", TwiceTheEnemiesFrame)->Unit(benchmark::kMillisecond),
+    2.0);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -293,5 +312,8 @@ int main(int argc, char** argv) {
         ratios.printRatio(out, "the enemies' frame against their physics and navigation ",
                           "EnemiesFrame/min_time:2.000", "PhysicsAndNavigationOnly/min_time:2.000", "ms",
                           "queries");
+        out << "CPU time per frame with " << doubledCount << " enemies against " << enemyCount << ":\n";
+        ratios.printRatio(out, "twice the enemies ", "TwiceTheEnemiesFrame/min_time:2.000",
+                          "EnemiesFrame/min_time:2.000", "ms", "the thousand");
     });
 }

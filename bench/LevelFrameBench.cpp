@@ -5,6 +5,8 @@
 
 #include "AllocationCounter.h"
 #include "Callgrind.h"
+#include "FrameRecorder.h"
+#include "FrameReplayer.h"
 #include "RatioReporter.h"
 #include "level/LevelManager.h"
 #include "platform/core/Log.h"
@@ -62,6 +64,7 @@ public:
     }
 
     void frame() { world_.tick(frameSeconds); }
+    engine::World& world() { return world_; }
     void physicsStep() { world_.system<engine::PhysicsWorld>().stepPhysics(stepSeconds); }
 
 private:
@@ -113,6 +116,39 @@ void LevelPhysicsStep(benchmark::State& state, int level) {
     CALLGRIND_STOP_INSTRUMENTATION;
 }
 
+// The most frames the baseline records; a longer run plays them again from the first.
+constexpr size_t mostRecordedFrames = 3600;
+
+// The same level's frames recorded in a world of their own, then played into another where only
+// physics and navigation run: the same bodies with the same motion, the same queries, the same crowd.
+void LevelBaseline(benchmark::State& state, int level) {
+    const size_t frames =
+        std::clamp<size_t>(static_cast<size_t>(state.max_iterations), 1, mostRecordedFrames);
+    std::vector<recording::Frame> recorded;
+    {
+        LevelScene played(level);
+        auto& recorder = played.world().createObject("Bench recorder").addComponent<FrameRecorder>();
+        recorder.start(recorded);
+        for (size_t i = 0; i < frames; ++i) {
+            recorder.beginFrame();
+            played.frame();
+            recorder.endFrame();
+        }
+        recorder.stop();
+    }
+    LevelScene replayed(level);
+    auto& replayer = replayed.world().createObject("Bench replayer").addComponent<FrameReplayer>();
+    replayer.start(recorded);
+    size_t index = 0;
+    CALLGRIND_START_INSTRUMENTATION;
+    for (auto _ : state) {
+        replayer.beginFrame(index++);
+        replayed.frame();
+        replayer.askQueries();
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+}
+
 void LevelFrameWith(benchmark::State& state, Extra extra) {
     LevelScene scene(scaledLevel.index, extra, static_cast<int>(state.range(0)));
     CALLGRIND_START_INSTRUMENTATION;
@@ -139,6 +175,9 @@ void registerLevelRows() {
         countable(benchmark::RegisterBenchmark((std::string("LevelPhysicsStep/") + level.name).c_str(),
                                                LevelPhysicsStep, level.index))
             ->Unit(benchmark::kMicrosecond);
+        countable(benchmark::RegisterBenchmark((std::string("LevelBaseline/") + level.name).c_str(),
+                                               LevelBaseline, level.index))
+            ->Unit(benchmark::kMicrosecond);
     }
 }
 
@@ -154,7 +193,8 @@ struct SteadyAllocations {
     uint64_t allocations = 0;
     int framesThatAllocated = 0;
 };
-constexpr int steadyFrames = 600;
+// Ten minutes of play at 60 fps.
+constexpr int steadyFrames = 36000;
 
 SteadyAllocations steadyAllocations(int level, std::ostream& out) {
     LevelScene scene(level);
@@ -193,6 +233,13 @@ int main(int argc, char** argv) {
             const std::string name = level.name;
             ratios.printRatio(out, padded(name), "LevelFrame/" + name, "LevelPhysicsStep/" + name, "us",
                               "physics step");
+        }
+        out << " the level's frame against its baseline (the recorded motion, queries and crowd, nothing "
+               "else):\n";
+        for (const Level& level : levels) {
+            const std::string name = level.name;
+            ratios.printRatio(out, padded(name), "LevelFrame/" + name, "LevelBaseline/" + name, "us",
+                              "baseline");
         }
         out << " headless real-time factor at 60 fps (a frame's 16,667 us of game time over its CPU time):\n";
         for (const Level& level : levels) {

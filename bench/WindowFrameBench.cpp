@@ -6,6 +6,7 @@
 // (SDL_VIDEODRIVER=offscreen).
 
 #include "../app/window/Renderer.h"
+#include "Callgrind.h"
 #include "RatioReporter.h"
 #include "platform/core/World.h"
 #include "platform/render/MeshRenderer.h"
@@ -73,24 +74,27 @@ int busiestLevel() {
     return busiest;
 }
 
+// A hidden window with its own GL context; `samples` > 0 asks for a multisampled back buffer, as the
+// game's window does.
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    Window() {
+    explicit Window(int samples) {
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) != 0) return;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window) context = SDL_GL_CreateContext(window);
     }
     ~Window() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
     }
 };
 
@@ -102,32 +106,54 @@ void HeadlessFrame(benchmark::State& state) {
     headlessReal = millisecondsSince(start, state.iterations());
     state.counters["level"] = busiestLevel() + 1;
 }
-BENCHMARK(HeadlessFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+[[maybe_unused]] auto* const registeredHeadlessFrame =
+    countable(benchmark::RegisterBenchmark("HeadlessFrame", HeadlessFrame), 2.0)
+        -> Unit(benchmark::kMillisecond);
 
-void WindowedFrame(benchmark::State& state) {
-    static Window window;
-    if (!window.context) {
+// One windowed frame after another on `window`'s context, drawn by a renderer made for it.
+void windowedFrames(benchmark::State& state, Window& window, std::unique_ptr<app::Renderer>& renderer) {
+    if (!window.context || SDL_GL_MakeCurrent(window.window, window.context) != 0) {
         state.SkipWithError("no GL context");
         return;
     }
     engine::Font::useFile(std::string(FORMSHIFT_SOURCE_DIR) + "/assets/fonts/DejaVuSans.ttf");
-    static app::Renderer renderer;
+    if (!renderer) renderer = std::make_unique<app::Renderer>();
     auto world = levelWorld(busiestLevel());
     const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         world->tick(step);
-        renderer.draw(*world, width, height);
+        renderer->draw(*world, width, height);
         // The frame is done when the GPU (here Mesa's software rasteriser) has drawn it.
         glFinish();
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     windowedReal = millisecondsSince(start, state.iterations());
-    drawCalls = renderer.drawCalls();
-    sceneDrawCalls = renderer.sceneDrawCalls();
+    drawCalls = renderer->drawCalls();
+    sceneDrawCalls = renderer->sceneDrawCalls();
     state.counters["draw calls"] = drawCalls;
     state.counters["scene draw calls"] = sceneDrawCalls;
     state.counters["objects"] = static_cast<double>(drawnObjects(*world));
 }
-BENCHMARK(WindowedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void WindowedFrame(benchmark::State& state) {
+    static Window window(0);
+    static std::unique_ptr<app::Renderer> renderer;
+    windowedFrames(state, window, renderer);
+}
+[[maybe_unused]] auto* const registeredWindowedFrame =
+    countable(benchmark::RegisterBenchmark("WindowedFrame", WindowedFrame), 2.0)
+        -> Unit(benchmark::kMillisecond);
+
+// The same with the game window's four samples a pixel.
+void WindowedFrameMultisampled(benchmark::State& state) {
+    static Window window(4);
+    static std::unique_ptr<app::Renderer> renderer;
+    windowedFrames(state, window, renderer);
+}
+[[maybe_unused]] auto* const registeredWindowedFrameMultisampled =
+    countable(benchmark::RegisterBenchmark("WindowedFrameMultisampled", WindowedFrameMultisampled), 2.0)
+        -> Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -136,6 +162,9 @@ int main(int argc, char** argv) {
         const std::string level = "level " + std::to_string(busiestLevel() + 1) + " frame, ";
         ratios.printRatio(out, level + "CPU time: ", "WindowedFrame/min_time:2.000",
                           "HeadlessFrame/min_time:2.000", "ms", "headless");
+        ratios.printRatio(
+            out, level + "CPU time with 4 samples a pixel: ", "WindowedFrameMultisampled/min_time:2.000",
+            "WindowedFrame/min_time:2.000", "ms", "without");
         if (headlessReal > 0.0)
             out << std::fixed << std::setprecision(2) << "  " << level << "real time: windowed "
                 << windowedReal << " ms   headless " << headlessReal << " ms   ratio "

@@ -399,6 +399,48 @@ def rock():
     return s
 
 
+def fireball():
+    s = Shape()  # a burst of flame: a bright core in lumps of fire
+    s.ball((0, 0, 0), (0.36, 0.36, 0.36), (1, 0.95, 0.6, 1), rings=5, sides=10)
+    for x, y, z in ((0.2, 0.15, 0.1), (-0.22, 0.1, -0.12), (0.05, -0.2, 0.2), (-0.1, 0.25, -0.2), (0.15, -0.1, -0.25)):
+        s.ball((x, y, z), (0.25, 0.25, 0.25), (1, 0.6, 0.15, 1), rings=4, sides=7)
+    return s
+
+
+def wall():
+    s = Shape()  # a panelled wall: a light face with darker ribs and a skirting band
+    s.box((0, 0, 0), (0.98, 0.98, 0.9), LIGHT)
+    for i in range(5):
+        x = -0.4 + i * 0.2
+        s.box((x, 0, 0), (0.03, 1, 1), MID)
+    s.box((0, -0.46, 0), (1, 0.08, 1), DARK)
+    s.box((0, 0.47, 0), (1, 0.06, 1), MID)
+    return s
+
+
+def superstructure():
+    s = Shape()  # a ship's bridge house: decks stepping back, a band of windows, a wing each side
+    s.box((0, -0.25, 0), (1, 0.5, 1), LIGHT)
+    s.box((0, 0.2, -0.1), (0.9, 0.4, 0.8), LIGHT)
+    s.box((0, 0.25, 0.302), (0.86, 0.12, 0.01), GLASS)
+    for x in (-0.451, 0.451):
+        s.box((x, 0.25, -0.1), (0.01, 0.12, 0.7), GLASS)
+    s.box((0, -0.1, 0.501), (0.9, 0.08, 0.01), GLASS)
+    s.box((0, 0.45, -0.1), (1, 0.1, 0.9), MID)  # the bridge's roof and wings
+    return s
+
+
+def raider():
+    s = Shape()  # an armoured raider: a wedge hull, a cab and a roll bar (its tyres turn on their own)
+    s.ring_solid((0, 0.55, 0), (1.4, 2.1), (1.2, 2.0), 0.7, LIGHT, sides=4)
+    s.box((0, 1.1, -0.5), (1.9, 0.6, 1.6), MID)
+    s.box((0, 1.15, 0.31), (1.7, 0.4, 0.02), GLASS)
+    s.box((0, 1.5, -1.2), (2.0, 0.08, 0.08), DARK)
+    for x in (-0.95, 0.95):
+        s.box((x, 1.3, -1.2), (0.08, 0.5, 0.08), DARK)
+    return s
+
+
 def around(width, height, depth, bottom=None):
     """A design box: centred in x and z, from `bottom` up (centred in y when None)."""
     y0 = -height / 2 if bottom is None else bottom
@@ -427,6 +469,10 @@ MODELS = {
     "container": (container, around(1, 1, 1), "cube"),
     "buoy": (buoy, around(1, 1, 1), "cube"),
     "rock": (rock, around(1, 1, 1), "cube"),
+    "fireball": (fireball, None, "sphere"),
+    "wall": (wall, around(1, 1, 1), "cube"),
+    "superstructure": (superstructure, around(1, 1, 1), "cube"),
+    "raider": (raider, around(3, 1.8, 4.4, 0), "cube"),
 }
 
 

@@ -164,6 +164,16 @@ def click():
     return out
 
 
+def hit():
+    # A short bright tick with a metallic ring, heard over the gun's own shot.
+    out = []
+    for i in range(seconds(0.09)):
+        t = i / RATE
+        tick = math.sin(2 * math.pi * 2400 * t) * decay(t, 60) + 0.5 * math.sin(2 * math.pi * 3700 * t) * decay(t, 80)
+        out.append(tick * attack(t, 0.002))
+    return out
+
+
 def hum():
     # Two seconds that repeat: every partial makes a whole number of cycles in the loop.
     length = 2.0
@@ -255,7 +265,7 @@ def level_music():
 
 CLIPS = {
     "step": step, "shot": shot, "launch": launch, "beam": beam, "explosion": explosion,
-    "splash": splash, "buzz": buzz, "change": change, "star": star, "click": click, "hum": hum,
+    "splash": splash, "buzz": buzz, "change": change, "star": star, "click": click, "hit": hit, "hum": hum,
     "menu-music": menu_music, "level-music": level_music,
 }
 

@@ -437,6 +437,10 @@ void InterfaceRenderer::drawImage(engine::GameObject& object, const ScreenRect& 
         fill(square(r.centre, side * 0.45f), white, sprite == "up" ? Shape::TriangleUp : Shape::TriangleDown);
         return;
     }
+    if (sprite == "ring" || sprite == "disc") {
+        fill(square(r.centre, side), rgba, sprite == "ring" ? Shape::Ring : Shape::Disc);
+        return;
+    }
     if (sprite == "spinner") {
         fill(square(r.centre, side), rgba, Shape::Ring);
         return;

@@ -1,5 +1,6 @@
 #include "MixerOutput.h"
 
+#include "SoundDeviceMessages.h"
 #include "platform/audio/ClipFile.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneError.h"
@@ -8,7 +9,6 @@
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <cmath>
-#include <dlfcn.h>
 
 namespace app {
 namespace {
@@ -32,24 +32,10 @@ void setPan(int channel, float pan) {
     Mix_SetPanning(channel, left, right);
 }
 
-// ALSA writes its own lines to standard error when it finds no sound card (a server, a container,
-// CI): the game says so once itself, so ALSA's are silenced. It is looked up at run time because
-// SDL loads ALSA that way too; without ALSA there is nothing to silence.
-void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-void quietAlsa() {
-    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(ErrorHandler);
-    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (!alsa) return;
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsa);
-    // Kept loaded: the handler must stay installed while SDL uses ALSA.
-}
-
 } // namespace
 
 std::unique_ptr<MixerOutput> MixerOutput::open(const std::filesystem::path& soundsFolder) {
-    quietAlsa();
+    SoundDeviceMessages::silence();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::message(std::string("[audio] no sound device (") + SDL_GetError() + "): the game plays silent");
         return nullptr;
@@ -75,7 +61,7 @@ MixerOutput::~MixerOutput() {
 }
 
 bool MixerOutput::validClipName(const std::string& clip) {
-    return !clip.empty() && clip.size() <= 64 && std::ranges::all_of(clip, [](char c) {
+    return !clip.empty() && clip.size() <= 64 && std::all_of(clip.begin(), clip.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                c == '_';
     });
@@ -123,7 +109,7 @@ int MixerOutput::start(const std::string& name, float gain, float pan, bool loop
 
 int MixerOutput::channelOf(int voice) const {
     if (voice == 0) return -1;
-    const auto found = std::ranges::find(voiceOnChannel_, voice);
+    const auto found = std::find(voiceOnChannel_.begin(), voiceOnChannel_.end(), voice);
     return found == voiceOnChannel_.end() ? -1 : static_cast<int>(found - voiceOnChannel_.begin());
 }
 

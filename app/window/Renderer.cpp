@@ -103,6 +103,15 @@ glm::vec3 skyColour(std::string name) {
     return {0.53f, 0.76f, 0.96f};
 }
 
+// A tracer is at least this many pixels wide on a 720-pixel-high screen, and never thinner in the
+// world than the minimum; its glow is wider still, and the muzzle flash stands a little ahead.
+constexpr float tracerPixelsAt720 = 3.5f;
+constexpr float minimumTracerWidth = 0.05f;
+constexpr float glowWidth = 3.f;
+constexpr int tracerPieces = 8;
+constexpr float flashAhead = 1.5f;
+constexpr float flashSize = 0.55f;
+
 glm::vec4 rgba(const engine::Color& c) {
     return {c.r, c.g, c.b, c.a};
 }
@@ -165,6 +174,9 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
                                                   std::max(camera->nearClip, 0.001f), camera->farClip);
     const glm::mat4 viewProj = projection * view;
     const glm::vec3 eyePosition = eye.position();
+    // What one pixel of a 720-pixel-high view spans per metre of distance, times the tracer's width.
+    metresPerTracerWidth_ =
+        tracerPixelsAt720 / 720.f * 2.f * std::tan(glm::radians(camera->fieldOfView) * 0.5f);
 
     dataRoot_ = world.scenes().dataRoot();
     gather(world, eyePosition);
@@ -183,17 +195,24 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
     glUniform1i(uniforms_[Uniform::Fog], look.fog ? 1 : 0);
     glUniform3f(uniforms_[Uniform::FogColor], look.fogColor.r, look.fogColor.g, look.fogColor.b);
     glUniform1f(uniforms_[Uniform::FogDensity], look.fogDensity);
-    drawBatches();
+    drawBatches(batches_);
+    // Shots glow over everything, the shooter's own body too: a follow camera looks along the shot,
+    // past the hero's back, and would otherwise see little of it.
+    glDisable(GL_DEPTH_TEST);
+    drawBatches(glows_);
+    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
 
 void Renderer::gather(engine::World& world, const glm::vec3& eye) {
     batches_.clear();
+    glows_.clear();
     worldLabels_.clear();
     for (const auto& root : world.roots())
         gatherObject(*root, glm::mat4(1.f), eye);
     batches_.finish();
+    glows_.finish();
 }
 
 void Renderer::gatherObject(engine::GameObject& object, const glm::mat4& parent, const glm::vec3& eye) {
@@ -258,34 +277,54 @@ void Renderer::gatherPuffs(const engine::ParticleEffect& effect, const glm::mat4
 }
 
 void Renderer::gatherTracer(const engine::Weapon& weapon, const glm::vec3& eye) {
-    // A ray shot is instant: its way shows for a few frames, with a flash at the muzzle.
-    constexpr float shown = 0.1f;
+    // A ray shot is instant: its way shows for a few frames, glowing, with a flash at the muzzle.
+    constexpr float shown = 0.12f;
     const engine::Weapon::RayShot& shot = weapon.lastRayShot();
     const float since = engine::Time::time() - shot.time;
     if (shot.time < 0.f || since < 0.f || since > shown) return;
     const glm::vec3 way = shot.to - shot.from;
     const float length = glm::length(way);
     if (length < 1e-3f) return;
+    const glm::vec3 direction = way / length;
     const float fade = 1.f - since / shown;
-    auto add = [&](int mesh, const glm::mat4& model, const glm::vec3& size, const glm::vec4& colour) {
-        Instance instance;
-        instance.model = model * glm::scale(glm::mat4(1.f), size);
-        for (int column = 0; column < 3; ++column)
-            instance.normal[column][column] = 1.f;
-        instance.normal[0].w = 1.f;
-        instance.color = colour;
-        batches_.add(mesh, instance, true, false, eye);
-    };
-    const glm::mat4 along = glm::translate(glm::mat4(1.f), shot.from + way * 0.5f) *
-                            glm::mat4_cast(engine::lookRotation(way / length));
-    add(meshes_->primitive(engine::PrimitiveMesh::Cube), along, {0.05f, 0.05f, length},
-        {1.f, 0.9f, 0.5f, 0.8f * fade});
-    add(meshes_->primitive(engine::PrimitiveMesh::Sphere), glm::translate(glm::mat4(1.f), shot.from),
-        glm::vec3(0.2f * fade + 0.08f), {1.f, 0.8f, 0.3f, 0.9f * fade});
+    const glm::quat turn = engine::lookRotation(direction);
+    const int cube = meshes_->primitive(engine::PrimitiveMesh::Cube);
+    const int sphere = meshes_->primitive(engine::PrimitiveMesh::Sphere);
+    // Pieces nearer the eye are shorter, so that each is as wide on the screen at its far end as at
+    // its near one: the tracer keeps its width in pixels all the way out.
+    for (int piece = 0; piece < tracerPieces; ++piece) {
+        const float t0 = std::pow(static_cast<float>(piece) / tracerPieces, 2.f);
+        const float t1 = std::pow(static_cast<float>(piece + 1) / tracerPieces, 2.f);
+        const glm::vec3 a = shot.from + way * t0, b = shot.from + way * t1;
+        const float far = std::max(glm::distance(a, eye), glm::distance(b, eye));
+        const float core = std::max(minimumTracerWidth, far * metresPerTracerWidth_);
+        const glm::mat4 along = glm::translate(glm::mat4(1.f), (a + b) * 0.5f) * glm::mat4_cast(turn);
+        const float span = glm::distance(a, b);
+        addGlow(cube, along, {core * glowWidth, core * glowWidth, span}, {1.f, 0.75f, 0.3f, 0.3f * fade},
+                eye);
+        addGlow(cube, along, {core, core, span}, {1.f, 0.95f, 0.7f, 0.95f * fade}, eye);
+    }
+    // The flash stands ahead of the muzzle, clear of the hero's body that the follow camera looks past.
+    const glm::vec3 flashAt = shot.from + direction * std::min(flashAhead, length * 0.5f);
+    const float size = flashSize * (0.5f + 0.5f * fade);
+    const glm::mat4 flash = glm::translate(glm::mat4(1.f), flashAt) * glm::mat4_cast(turn);
+    addGlow(sphere, flash, glm::vec3(size * 1.8f), {1.f, 0.6f, 0.15f, 0.35f * fade}, eye);
+    addGlow(sphere, flash, {size, size, size * 1.6f}, {1.f, 0.92f, 0.55f, 0.95f * fade}, eye);
 }
 
-void Renderer::drawBatches() {
-    const std::vector<Instance>& instances = batches_.instances();
+void Renderer::addGlow(int mesh, const glm::mat4& place, const glm::vec3& size, const glm::vec4& colour,
+                       const glm::vec3& eye) {
+    Instance instance;
+    instance.model = place * glm::scale(glm::mat4(1.f), size);
+    for (int column = 0; column < 3; ++column)
+        instance.normal[column][column] = 1.f;
+    instance.normal[0].w = 1.f; // it glows: not lit
+    instance.color = colour;
+    glows_.add(mesh, instance, true, false, eye);
+}
+
+void Renderer::drawBatches(const DrawBatches& batches) {
+    const std::vector<Instance>& instances = batches.instances();
     if (instances.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t bytes = instances.size() * sizeof(Instance);
@@ -296,7 +335,7 @@ void Renderer::drawBatches() {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
     bool depthWrites = true;
-    for (const DrawBatches::Batch& batch : batches_.batches()) {
+    for (const DrawBatches::Batch& batch : batches.batches()) {
         // See-through objects are tested against the opaque scene but do not hide each other.
         if (batch.translucent == depthWrites) {
             depthWrites = !batch.translucent;

@@ -20,9 +20,9 @@ namespace app {
 
 // Draws a world with OpenGL 3.3 core from the main camera: every visible model lit by one
 // directional light and the sky, in fog when the render settings ask for it; the opaque scene first,
-// then what is see-through (the water, beams, explosions and bubbles) from far to near; then the
-// interface over it. Objects that share a mesh are drawn together, one draw for each batch (see
-// DrawBatches). Needs a current GL context for its whole life.
+// then what is see-through (the water, beams, explosions and bubbles) from far to near, then the
+// shots' glows over all of it; then the interface over it. Objects that share a mesh are drawn together, one
+// draw for each batch (see DrawBatches). Needs a current GL context for its whole life.
 class Renderer {
 public:
     Renderer();
@@ -47,7 +47,9 @@ private:
     void gatherObject(engine::GameObject& object, const glm::mat4& parent, const glm::vec3& eye);
     void gatherPuffs(const engine::ParticleEffect& effect, const glm::mat4& here, const glm::vec3& eye);
     void gatherTracer(const engine::Weapon& weapon, const glm::vec3& eye);
-    void drawBatches();
+    void addGlow(int mesh, const glm::mat4& place, const glm::vec3& size, const glm::vec4& colour,
+                 const glm::vec3& eye);
+    void drawBatches(const DrawBatches& batches);
 
     bool ready_ = false;
     std::string problem_;
@@ -62,8 +64,10 @@ private:
     };
     std::vector<int> uniforms_;
     DrawBatches batches_;
+    DrawBatches glows_; // the shots' tracers and flashes, drawn last over everything
     std::vector<engine::ParticleEffect::Puff> puffs_; // reused each frame
     std::vector<const engine::Text3D*> worldLabels_;  // the active ones, gathered with the models
+    float metresPerTracerWidth_ = 0.f;                // the tracer's width per metre from the eye
     int drawCalls_ = 0;
 };
 

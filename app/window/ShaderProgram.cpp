@@ -1,5 +1,7 @@
 #include "ShaderProgram.h"
 
+#include "GraphicsApi.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -9,7 +11,9 @@ namespace {
 
 unsigned compile(GLenum kind, const char* source, std::string& problem) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = GraphicsApi::shaderSource(source);
+    const char* lines = text.c_str();
+    glShaderSource(shader, 1, &lines, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

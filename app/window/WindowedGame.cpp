@@ -1,8 +1,11 @@
 #include "WindowedGame.h"
 
 #include "../GameSession.h"
+#include "../InputRecording.h"
+#include "../ReplayInputs.h"
 #include "../WindowInput.h"
 #include "AdOverlay.h"
+#include "GraphicsApi.h"
 #include "InputMapper.h"
 #include "MixerOutput.h"
 #include "Renderer.h"
@@ -12,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/InputState.h"
+#include "platform/scene/SceneError.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UiSystem.h"
 
@@ -56,21 +60,13 @@ public:
             err << "formshift: no display to open the window on (set DISPLAY, or SDL_VIDEODRIVER)\n";
             return false;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        GraphicsApi::requestContext();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow(
-            "Formshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) {
-            err << "formshift: cannot open the window: " << SDL_GetError() << '\n';
-            return false;
-        }
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) {
-            err << "formshift: cannot create an OpenGL 3.3 context: " << SDL_GetError() << '\n';
+        // Long edges (a ship's rail, a street's kerb) saw-tooth without multisampling; a driver that
+        // has none still gets a window, without it.
+        if (!create(size, multisamples) && !create(size, 0)) {
+            err << "formshift: cannot open the window with an OpenGL 3.3 context: " << SDL_GetError() << '\n';
             return false;
         }
         // Vsync when the driver has it; the frame pacing below copes without.
@@ -85,6 +81,21 @@ public:
     SDL_Window* get() const { return window_; }
 
 private:
+    static constexpr int multisamples = 4;
+
+    bool create(const WindowSize& size, int samples) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_ = SDL_CreateWindow(
+            "Formshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (context_) return true;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+
     bool started_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -112,13 +123,16 @@ struct LinkOpener {
 };
 
 bool writeScreenshot(const fs::path& file, int width, int height, std::ostream& err) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    const int channels = GraphicsApi::readBytesPerPixel();
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) *
+                                      static_cast<size_t>(channels));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GraphicsApi::readFormat(), GL_UNSIGNED_BYTE, pixels.data());
     // GL's rows start at the bottom; PNG's at the top.
     stbi_flip_vertically_on_write(1);
-    if (stbi_write_png(file.string().c_str(), width, height, 3, pixels.data(), width * 3) != 0) return true;
+    if (stbi_write_png(file.string().c_str(), width, height, channels, pixels.data(), width * channels) != 0)
+        return true;
     err << "formshift: cannot write the screenshot " << file.string() << '\n';
     return false;
 }
@@ -170,12 +184,31 @@ GameSessionOptions WindowedGame::sessionOptions() const {
     session.record = options_.record;
     session.seed = options_.seed;
     session.hashEvery = options_.hashEvery;
+    if (replay_) {
+        session.settings = replay_->settings;
+        session.scene = replay_->scene;
+        session.seed = replay_->seed;
+    }
     return session;
+}
+
+bool WindowedGame::readReplay(std::ostream& err) {
+    if (options_.replay.empty()) return true;
+    try {
+        replay_ = std::make_unique<InputRecording>(InputRecording::read(options_.replay));
+        running_ = std::make_unique<Running>(sessionOptions());
+        running_->session.replay(ReplayInputs(*replay_, options_.replay.string()));
+    } catch (const engine::SceneError& e) {
+        err << e.what() << '\n';
+        return false;
+    }
+    return true;
 }
 
 bool WindowedGame::start(std::ostream& err) {
     err_ = &err;
-    running_ = std::make_unique<Running>(sessionOptions());
+    if (!readReplay(err)) return fail(3);
+    if (!running_) running_ = std::make_unique<Running>(sessionOptions());
     Running& r = *running_;
     // A broken scenario, or a recording that cannot be written, is refused before the window opens.
     if (!r.session.readScenario(err)) return fail(3);
@@ -201,7 +234,7 @@ bool WindowedGame::start(std::ostream& err) {
     if (!r.session.loadScene(err)) return fail(3);
     r.links.emplace();
 
-    r.fixedSteps = !options_.screenshot.empty() || r.session.recorder();
+    r.fixedSteps = !options_.screenshot.empty() || r.session.recorder() || replay_ != nullptr;
     r.ticksPerSecond = SDL_GetPerformanceFrequency();
     r.last = SDL_GetPerformanceCounter();
     return true;
@@ -311,6 +344,17 @@ int WindowedGame::finish() {
     if (!running_->session.writeRecording(*err_)) code_ = 1;
     running_.reset();
     return code_;
+}
+
+engine::World* WindowedGame::world() {
+    return running_ ? &running_->session.world() : nullptr;
+}
+
+void WindowedGame::setSafeArea(const SafeInsets& insets) {
+    options_.safeArea = insets;
+    if (!running_) return;
+    running_->phoneInsets = {static_cast<float>(insets.left), static_cast<float>(insets.top),
+                             static_cast<float>(insets.right), static_cast<float>(insets.bottom)};
 }
 
 std::optional<int> WindowedGame::run(std::ostream& err) {

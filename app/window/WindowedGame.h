@@ -11,7 +11,13 @@
 #include <ostream>
 #include <string>
 
+namespace engine {
+class World;
+}
+
 namespace app {
+
+class InputRecording;
 
 struct WindowedGameOptions {
     // The folder with scenes/build.json, scenes/ and templates/.
@@ -39,6 +45,9 @@ struct WindowedGameOptions {
     std::optional<uint64_t> seed;
     // Writes "[hash] frame N H" to the log after every N frames and after the last one.
     std::optional<int> hashEvery;
+    // When set, a recording played in the window at its recorded steps: its scene, seed and settings
+    // (on the player's own store), then its inputs at their frames; the player plays on after them.
+    std::filesystem::path replay;
     // Called at the start of each frame, before the window's events are read (tests push events).
     std::function<void(int frame)> beforeFrame;
     // Frames wait for their turn at the frame rate; off, each starts as the last one ends (tests).
@@ -70,6 +79,11 @@ public:
     // Saves the settings and writes the recording; returns the exit code.
     int finish();
 
+    // The world while the game runs, else null (a browser page asks it where widgets are).
+    engine::World* world();
+    // The phone's safe area changed (the page turned): the controls keep clear of the new insets.
+    void setSafeArea(const SafeInsets& insets);
+
     // The desktop game: start, frames paced until it ends, finish. The exit code, or none when no
     // window or GL context could be made, so that the caller can go on without one.
     std::optional<int> run(std::ostream& err);
@@ -78,6 +92,7 @@ private:
     struct Running;
 
     GameSessionOptions sessionOptions() const;
+    bool readReplay(std::ostream& err);
     bool fail(std::optional<int> code);
     void startWithScreen();
     bool readEvents();
@@ -86,6 +101,7 @@ private:
 
     WindowedGameOptions options_;
     std::unique_ptr<Running> running_;
+    std::unique_ptr<InputRecording> replay_;
     std::optional<int> startFailure_;
     std::ostream* err_ = nullptr;
     int code_ = 0;

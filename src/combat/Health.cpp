@@ -3,6 +3,7 @@
 #include "level/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
+#include "platform/weapon/DamageMessages.h"
 
 namespace {
 constexpr float hitPanelSeconds = 0.5f;
@@ -95,7 +96,7 @@ void Health::reflect(engine::ClassBuilder<Health>& c) {
     c.field("PlayerSlider", &Health::PlayerSlider);
     c.field("obj", &Health::obj);
     c.field("Hitpanel", &Health::Hitpanel);
-    c.method("ChangeHealth", &Health::ChangeHealth);
+    c.method(engine::DamageMessages::changeHealth, &Health::ChangeHealth);
     c.method("Die", &Health::Die);
     c.method("hitPanelAnim", &Health::hitPanelAnim);
 }

@@ -1,16 +1,18 @@
 #include "combat/PlayerHealth.h"
 
 #include "combat/Health.h"
-
 #include "level/GameManager.h"
 #include "platform/core/World.h"
+#include "platform/weapon/DamageMessages.h"
 #include "player/PlayerController.h"
 
 namespace {
 const engine::Vec3 smokeAbovePerson{0.f, 3.f, 0.f};
 } // namespace
 
-void PlayerHealth::onStart() { currentHealth = startingHealth; }
+void PlayerHealth::onStart() {
+    currentHealth = startingHealth;
+}
 
 void PlayerHealth::ChangePlayerHealth(float amount) {
     engine::GameObject& person = *PlayerController::instance->player.at(0);
@@ -33,7 +35,8 @@ void PlayerHealth::Die() {
     if (makeExplosion) Health::leaveBehind(explosion, transform());
     if (isPlayer && deathCam) deathCam->setActive(true);
     engine::GameObject* root = &gameObject();
-    while (root->parent()) root = root->parent();
+    while (root->parent())
+        root = root->parent();
     root->setActive(false);
     GameManager::instance->GameOver();
 }
@@ -52,7 +55,7 @@ void PlayerHealth::reflect(engine::ClassBuilder<PlayerHealth>& c) {
     c.field("dead", &PlayerHealth::dead);
     c.field("smoke", &PlayerHealth::smoke);
     c.field("HealthBar", &PlayerHealth::HealthBar);
-    c.method("ChangePlayerHealth", &PlayerHealth::ChangePlayerHealth);
+    c.method(engine::DamageMessages::changePlayerHealth, &PlayerHealth::ChangePlayerHealth);
     c.method("Die", &PlayerHealth::Die);
 }
 

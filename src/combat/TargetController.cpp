@@ -15,8 +15,9 @@ void TargetController::UpdateEnemyList() {
 
 void TargetController::onUpdate() {
     UpdateEnemyList();
-    for (const engine::Ref<engine::GameObject>& target : TargetList)
-        transform().setPosition(cam->worldToScreenPoint(target->transform().position()));
+    // Only the last enemy's point is kept, so only it is computed.
+    if (!TargetList.empty())
+        transform().setPosition(cam->worldToScreenPoint(TargetList.back()->transform().position()));
 }
 
 void TargetController::reflect(engine::ClassBuilder<TargetController>& c) {

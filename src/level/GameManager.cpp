@@ -13,6 +13,9 @@ engine::Ref<GameManager> GameManager::instance;
 namespace {
 constexpr int levelCount = 4;
 constexpr float freezeDelayAfterWin = 1.2f;
+// A loss nobody named (a scene's own binding, a test) is a lost fight.
+constexpr const char* defaultLoss = "loss.health";
+constexpr const char* timeLoss = "loss.time";
 } // namespace
 
 void GameManager::onStart() {
@@ -71,6 +74,7 @@ void GameManager::onPhysicsStep() {
     }
     // Expired: the level ends once, whatever StartTimer says now.
     countdownExpired = true;
+    lossReason = timeLoss;
     GameOver();
 }
 
@@ -96,8 +100,14 @@ void GameManager::GameOver() {
     levelLost = true;
     PlayerController::instance->ActiveGameObject()->setActive(false);
     ::GameOverPanel::instance->showGameOverpanel();
+    ::GameOverPanel::instance->showReason(lossReason.empty() ? defaultLoss : lossReason);
     UIManager::instance->GameOver();
     adds::instance->ShowInterstitial();
+}
+
+void GameManager::loseBecause(const std::string& reason) {
+    lossReason = reason;
+    isGameover = true;
 }
 
 void GameManager::levelComplete() {
@@ -132,6 +142,7 @@ void GameManager::reflect(engine::ClassBuilder<GameManager>& c) {
     c.field("TimerImg", &GameManager::TimerImg);
     c.field("timerSeconds", &GameManager::timerSeconds);
     c.field("isGameover", &GameManager::isGameover);
+    c.field("lossReason", &GameManager::lossReason);
     c.field("StartTimer", &GameManager::StartTimer);
     c.field("pausePanel", &GameManager::pausePanel);
     c.field("enemyStats", &GameManager::enemyStats);
@@ -140,6 +151,7 @@ void GameManager::reflect(engine::ClassBuilder<GameManager>& c) {
     c.method("spawnPlayer", &GameManager::spawnPlayer);
     c.method("startTimer", &GameManager::startTimer);
     c.method("GameOver", &GameManager::GameOver);
+    c.method("loseBecause", &GameManager::loseBecause);
     c.method("levelComplete", &GameManager::levelComplete);
     c.method("SetPauseState", &GameManager::SetPauseState);
     c.method("TimeScale", &GameManager::TimeScale);

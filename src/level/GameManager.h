@@ -4,6 +4,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/ui/Image.h"
 
+#include <string>
 #include <vector>
 
 // The level controller: sets up the chosen level, runs the countdown, pause and resume, and owns
@@ -18,6 +19,8 @@ public:
     std::vector<float> TimerValues;
     engine::Ref<engine::Image> TimerImg;
     bool isGameover = false;
+    // The phrase the game-over panel gives as the reason; the last cause named wins.
+    std::string lossReason;
     bool StartTimer = false;
     engine::Ref<engine::GameObject> pausePanel;
     engine::Prefab enemyStats;
@@ -31,6 +34,8 @@ public:
     void spawnPlayer();
     void startTimer();
     void GameOver();
+    // Ends the level at the next frame, with the phrase that tells the player why.
+    void loseBecause(const std::string& reason);
     void levelComplete();
     void SetPauseState(bool pause);
     engine::Routine TimeScale();

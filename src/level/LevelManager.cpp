@@ -12,7 +12,9 @@ constexpr const char* currentLevelKey = "CurrLevel";
 constexpr const char* unlockedLevelsKey = "LevelsUnlocked";
 } // namespace
 
-int LevelManager::storedLevel() { return Settings::getInt(currentLevelKey, 0); }
+int LevelManager::storedLevel() {
+    return Settings::getInt(currentLevelKey, 0);
+}
 
 void LevelManager::storeLevel(int value) {
     // The guard looks at the level already stored, not at the new value.
@@ -21,17 +23,27 @@ void LevelManager::storeLevel(int value) {
     Settings::save();
 }
 
-int LevelManager::storedLevelsUnlocked() { return Settings::getInt(unlockedLevelsKey, 0); }
+int LevelManager::storedLevelsUnlocked() {
+    return Settings::getInt(unlockedLevelsKey, 0);
+}
 
 void LevelManager::storeLevelsUnlocked(int value) {
     Settings::setInt(unlockedLevelsKey, value);
     Settings::save();
 }
 
-int LevelManager::level() const { return storedLevel(); }
-void LevelManager::setLevel(int value) { storeLevel(value); }
-int LevelManager::LevelsUnlocked() const { return storedLevelsUnlocked(); }
-void LevelManager::setLevelsUnlocked(int value) { storeLevelsUnlocked(value); }
+int LevelManager::level() const {
+    return storedLevel();
+}
+void LevelManager::setLevel(int value) {
+    storeLevel(value);
+}
+int LevelManager::LevelsUnlocked() const {
+    return storedLevelsUnlocked();
+}
+void LevelManager::setLevelsUnlocked(int value) {
+    storeLevelsUnlocked(value);
+}
 
 void LevelManager::UnlockNextLevel() {
     if (LevelsUnlocked() == level()) setLevelsUnlocked(LevelsUnlocked() + 1);

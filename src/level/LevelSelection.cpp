@@ -27,7 +27,9 @@ void LevelSelection::LoadScene(int level) {
     loadingScreeen->loadingScreen(levelSceneIndex);
 }
 
-void LevelSelection::ShowAd() { adds::instance->ShowInterstitial(); }
+void LevelSelection::ShowAd() {
+    adds::instance->ShowInterstitial();
+}
 
 void LevelSelection::reflect(engine::ClassBuilder<LevelSelection>& c) {
     c.field("buttons", &LevelSelection::buttons);

@@ -1,9 +1,9 @@
 #include "level/LoadingScreenBarSystem.h"
 
-#include <cmath>
-
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
+
+#include <cmath>
 
 engine::Ref<LoadingScreenBarSystem> LoadingScreenBarSystem::LoadingScreeen;
 
@@ -12,7 +12,9 @@ constexpr float holdPoint = 0.9f; // where an async load waits for its release
 constexpr float barHeight = 0.9f;
 } // namespace
 
-void LoadingScreenBarSystem::onCreate() { LoadingScreeen = this; }
+void LoadingScreenBarSystem::onCreate() {
+    LoadingScreeen = this;
+}
 
 void LoadingScreenBarSystem::onStart() {
     engine::GameObject* vignette = gameObject().findChild("VignetteEfect");
@@ -49,7 +51,8 @@ engine::Routine LoadingScreenBarSystem::Loading(int sceneNo) {
 engine::Routine LoadingScreenBarSystem::transitionImage() {
     for (size_t i = 0; i < backgroundImages.size(); ++i) {
         co_await engine::waitSeconds(LoopTime);
-        for (const auto& picture : backgroundImages) picture->setActive(false);
+        for (const auto& picture : backgroundImages)
+            picture->setActive(false);
         backgroundImages[i]->setActive(true);
     }
 }

@@ -10,7 +10,9 @@ constexpr const char* fpsKey = "Fps";
 constexpr const char* trafficKey = "Traffic";
 } // namespace
 
-void OptionsPanel::onStart() { SetData(); }
+void OptionsPanel::onStart() {
+    SetData();
+}
 
 void OptionsPanel::SetData() {
     if (Settings::getInt(fpsKey, 30) == 30) {
@@ -38,7 +40,9 @@ void OptionsPanel::SaveData() {
     if (TrafficToggles.at(1)->isOn) Settings::setInt(trafficKey, 1);
 }
 
-void OptionsPanel::ResetGameProgress() { Settings::deleteAll(); }
+void OptionsPanel::ResetGameProgress() {
+    Settings::deleteAll();
+}
 
 void OptionsPanel::reflect(engine::ClassBuilder<OptionsPanel>& c) {
     c.field("FpsToggles", &OptionsPanel::FpsToggles);

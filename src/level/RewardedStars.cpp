@@ -1,6 +1,8 @@
 #include "level/RewardedStars.h"
 
-void RewardedStars::onStart() { Health = playerhealth->maxHealth; }
+void RewardedStars::onStart() {
+    Health = playerhealth->maxHealth;
+}
 
 void RewardedStars::StarAcheived() {
     const float percent = playerhealth->currentHealth / Health * 100.f;

@@ -65,6 +65,7 @@ void UIManager::LevelSelectionBack() {
 }
 
 void UIManager::levelComplete() {
+    traceCall("levelComplete");
     LevelCompletePanel->setActive(true);
     glideTo(*LevelCompletePanel, *LevelCompletePanelRef);
     rewardedstars->StarAcheived();
@@ -76,6 +77,7 @@ bool UIManager::levelWon() const {
 }
 
 void UIManager::GameOver() {
+    traceCall("GameOver");
     engine::Log::message("GameOver");
     GameOverPanel->setActive(true);
     glideTo(*GameOverPanel, *GameOverPanelRef);

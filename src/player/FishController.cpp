@@ -102,7 +102,7 @@ engine::Routine FishController::DestroyHeli() {
     co_await engine::waitSeconds(explosionGap);
     explo2->setActive(true);
     co_await engine::waitSeconds(explosionGap);
-    GameManager::instance->isGameover = true;
+    GameManager::instance->loseBecause("loss.bee");
 }
 
 void FishController::reflect(engine::ClassBuilder<FishController>& c) {

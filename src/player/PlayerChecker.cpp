@@ -39,7 +39,7 @@ void PlayerChecker::onTriggerEntered(engine::Collider& other) {
         startRoutine(TurnOnGravityOfFish(), "TurnOnGravityOfFish");
     } else {
         engine::Log::message("gameover");
-        GameManager::instance->isGameover = true;
+        GameManager::instance->loseBecause("loss.sea");
     }
 }
 

@@ -29,12 +29,12 @@ constexpr size_t personCameraChild = 0;
 constexpr size_t beeCameraChild = 2;
 constexpr size_t fishCameraChild = 3;
 
-// Shows `message`, and after the warning time ends the level and hides it again. Nothing withdraws
-// a warning once shown.
-engine::Routine endLevelAfterWarning(engine::Ref<engine::GameObject> message) {
+// Shows `message`, and after the warning time ends the level for `reason` (a phrase) and hides it
+// again. Nothing withdraws a warning once shown.
+engine::Routine endLevelAfterWarning(engine::Ref<engine::GameObject> message, std::string reason) {
     message->setActive(true);
     co_await engine::waitSeconds(warningSeconds);
-    GameManager::instance->isGameover = true;
+    GameManager::instance->loseBecause(reason);
     message->setActive(false);
 }
 
@@ -99,13 +99,13 @@ void PlayerController::startWarning() {
 }
 
 engine::Routine PlayerController::warning() {
-    return endLevelAfterWarning(WarningText);
+    return endLevelAfterWarning(WarningText, "loss.building");
 }
 engine::Routine PlayerController::Robotwarning() {
-    return endLevelAfterWarning(RobotWarning);
+    return endLevelAfterWarning(RobotWarning, "loss.water");
 }
 engine::Routine PlayerController::Heliwarning() {
-    return endLevelAfterWarning(HeliWarning);
+    return endLevelAfterWarning(HeliWarning, "loss.bee");
 }
 
 void PlayerController::handCameraTo(size_t index) {

@@ -33,6 +33,7 @@ engine::Routine DialogueManager::setCountForLocalization() {
 }
 
 void DialogueManager::StartDialogue(const Dialogue& dialogue) {
+    traceCall("StartDialogue", dialogue.name);
     // Opened, a record without pages would leave an empty box over hidden controls.
     if (dialogue.sentences.empty()) {
         engine::Log::warning("DialogueManager: the dialogue \"" + dialogue.name +

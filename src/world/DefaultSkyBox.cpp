@@ -33,6 +33,7 @@ engine::Routine DefaultSkyBox::TurnOnUnderWaterSkyBox() {
 }
 
 void DefaultSkyBox::reflect(engine::ClassBuilder<DefaultSkyBox>& c) {
+    c.triggersOnlyFromTag("Player");
     c.field("SkyBox", &DefaultSkyBox::SkyBox);
     c.field("DirLight", &DefaultSkyBox::DirLight);
     c.field("cam", &DefaultSkyBox::cam);

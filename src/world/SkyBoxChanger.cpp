@@ -36,6 +36,7 @@ engine::Routine SkyBoxChanger::TurnOnDefaultSkyBox() {
 }
 
 void SkyBoxChanger::reflect(engine::ClassBuilder<SkyBoxChanger>& c) {
+    c.triggersOnlyFromTag("Player");
     c.field("SkyBox", &SkyBoxChanger::SkyBox);
     c.field("DirLight", &SkyBoxChanger::DirLight);
     c.field("cam", &SkyBoxChanger::cam);

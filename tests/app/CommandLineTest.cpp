@@ -138,6 +138,12 @@ TEST(CommandLineTest, WrongInvocationsExitWithTwoAndTheUsage) {
         {{"--headless", "--scene", "a", "--seconds", "nan"}, "--seconds needs a number above 0"},
         {{"--headless", "--scene", "a", "--seconds", "1e300"}, "--seconds needs a number above 0"},
         {{"--headless", "--scene", "a", "--seconds", "1s"}, "got '1s'"},
+        // What a C library's strtod would take and the command line does not.
+        {{"--headless", "--scene", "a", "--seconds", " 2"}, "got ' 2'"},
+        {{"--headless", "--scene", "a", "--seconds", "+2"}, "got '+2'"},
+        {{"--headless", "--scene", "a", "--seconds", "0x10"}, "got '0x10'"},
+        {{"--headless", "--scene", "a", "--seconds", "infinity"}, "got 'infinity'"},
+        {{"--headless", "--scene", "a", "--seconds", "1e999"}, "--seconds needs a number above 0"},
         {{"--headless", "--scene", "a", "--data-dir", ""}, "--data-dir needs a non-empty value"},
         {{"--headless", "--scene", "a", "--dump"}, "--dump needs a value"},
         {{"--headless", "--scene", "a", "--dump-every", "5"}, "--dump-every needs --dump FILE"},

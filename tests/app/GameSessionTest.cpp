@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 
 namespace app {
@@ -29,6 +30,10 @@ struct SceneNameCase {
     int buildIndex;
     std::string sceneName;
 };
+
+void PrintTo(const SceneNameCase& c, std::ostream* out) {
+    *out << c.name << " '" << c.scene << "'";
+}
 
 class GameSessionSceneTest : public testing::TestWithParam<SceneNameCase> {};
 

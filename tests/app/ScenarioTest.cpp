@@ -3,11 +3,13 @@
 #include "platform/core/Log.h"
 #include "platform/scene/SceneError.h"
 #include "platform/store/SettingsStore.h"
+#include "support/BinaryRun.h"
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -145,7 +147,12 @@ TEST(ScenarioTest, MalformedStepsAreRefusedNamingWhereAndWhy) {
          "a step needs one action: \"call\", \"message\", \"set\", \"axis\", \"pressButton\", "
          "\"releaseButton\", \"pressKey\", \"releaseKey\", \"press\", \"release\", \"click\", \"slide\", "
          "\"dump\", \"setField\", \"setPosition\", \"setRotation\", \"setActive\", \"setEnabled\", "
-         "\"setVelocity\", \"setAngularVelocity\", \"touch\""},
+         "\"setVelocity\", \"setAngularVelocity\", \"touch\", \"timeScale\""},
+        {R"([{"time": 0, "timeScale": -0.5}])", "/0/timeScale", "expected a time scale from 0 to 100"},
+        {R"([{"time": 0, "timeScale": 1e9}])", "/0/timeScale", "expected a time scale from 0 to 100"},
+        {R"([{"time": 0, "timeScale": "slow"}])", "/0/timeScale", "expected a number"},
+        {R"([{"time": 0, "timeScale": 0, "value": 1}])", "/0/value",
+         "\"value\" does not belong to a \"timeScale\" step"},
         {R"([{"time": 0, "call": "Recorder.Ping", "set": "K", "value": 1}])", "/0",
          "a step has one action, this one has \"call\" and \"set\""},
         {R"([{"time": 0, "call": "Recorder.Ping", "when": 1}])", "/0/when", "unknown step property \"when\""},
@@ -303,6 +310,23 @@ TEST_F(ScenarioRunTest, StepsRunAtTheStartOfTheirFrameInFileOrder) {
     EXPECT_EQ(scenario.pendingCount(), 2u);
 }
 
+// Steps come due by unscaled time, so a run stopped by a time scale of 0 can be started again.
+TEST_F(ScenarioRunTest, TimeScaleStepsSetTheScaleAndStepsStillComeDueInUnscaledTime) {
+    testing_support::loadSceneText(
+        world, R"({"objects": [{"name": "P", "components": [{"type": "ScenarioProbe"}]}]})", dir);
+    Scenario scenario = parse(R"([
+      {"time": 1, "timeScale": 0},
+      {"time": 2, "timeScale": 0.5},
+      {"time": 2, "call": "ScenarioProbe.Count", "arg": 2}
+    ])");
+    play(scenario, world, 90);
+    EXPECT_EQ(world.clock().timeScale(), 0.5f);
+    EXPECT_NEAR(world.clock().unscaledTime(), 3.0, 1e-4);
+    EXPECT_NEAR(world.clock().time(), 1.5, 1e-4) << "1 s at 1, 1 s at 0, 1 s at 0.5";
+    EXPECT_THAT(probeLog(), ElementsAre("Count 2 on P @60"));
+    EXPECT_EQ(std::get<TimeScaleAction>(scenario.steps()[1].action).scale, 0.5f);
+}
+
 TEST_F(ScenarioRunTest, CallsMessagesAndSettingsReachTheirTargetsAndFailuresAreLoggedOnce) {
     testing_support::loadSceneText(world, R"({"objects": [
       {"name": "Hidden", "active": false, "components": [{"type": "ScenarioProbe"}]},
@@ -375,6 +399,47 @@ TEST_F(ScenarioRunTest, WithoutAnObjectACallPrefersActiveObjectsThenTakesAnyInSc
     Scenario scenario = parse(R"([{"frame": 0, "call": "ScenarioProbe.Count", "arg": 1}])");
     play(scenario, world, 1);
     EXPECT_THAT(log.errors(), ElementsAre("scenario: step /0: no object has a ScenarioProbe component"));
+}
+
+} // namespace
+} // namespace app
+
+namespace app {
+namespace {
+
+// Every object's position by its path.
+std::map<std::string, nlohmann::json> positionsIn(const nlohmann::json& dump) {
+    std::map<std::string, nlohmann::json> positions;
+    for (const nlohmann::json& object : dump["objects"])
+        positions[object["path"].get<std::string>()] = object["position"];
+    return positions;
+}
+
+// On a shipped level a time scale of 0 stops the enemies' patrols until the scale is set back.
+TEST(ScenarioTimeScaleTest, AZeroTimeScaleHoldsTheLevelStillUntilItIsSetBack) {
+    testing_support::TempDir dir;
+    dir.write("steps.json", R"([
+      {"time": 1, "timeScale": 0},
+      {"time": 1.5, "dump": "still-1.json"},
+      {"time": 2.5, "dump": "still-2.json"},
+      {"time": 3, "timeScale": 1},
+      {"time": 3.5, "dump": "moving.json"}
+    ])");
+    const testing_support::Outcome run =
+        testing_support::runBinary(dir, {"--headless", "--scene", "1", "--level", "1", "--seconds", "3.6",
+                                         "--fps", "30", "--scenario", "steps.json", "--data-dir", "data"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto dump = [&](const char* name) {
+        return nlohmann::json::parse(testing_support::readText(dir.path() / name));
+    };
+    const nlohmann::json first = dump("still-1.json"), second = dump("still-2.json"),
+                         moving = dump("moving.json");
+    EXPECT_EQ(first["timeScale"], 0.0);
+    EXPECT_EQ(first["time"], second["time"]);
+    EXPECT_GT(second["unscaledTime"].get<double>(), first["unscaledTime"].get<double>() + 0.9);
+    EXPECT_EQ(positionsIn(first), positionsIn(second));
+    EXPECT_EQ(moving["timeScale"], 1.0);
+    EXPECT_NE(positionsIn(moving), positionsIn(second));
 }
 
 } // namespace

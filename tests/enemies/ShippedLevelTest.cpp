@@ -258,6 +258,10 @@ TEST_F(ShippedLevelTest, EveryLevelRunsCleanAndStartsOutOfReach) {
         EXPECT_FLOAT_EQ(heroHealth().currentHealth, 100.f);
         run(55.f);
         EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+        // The engine's own bookkeeping holds after a minute of play, also in builds that do not
+        // check it every frame.
+        const std::vector<std::string> problems = world.validationProblems();
+        EXPECT_TRUE(problems.empty()) << problems.front();
         log.clear();
     }
 }

@@ -2,9 +2,11 @@
 #include "combat/Health.h"
 #include "level/GameManager.h"
 #include "platform/core/World.h"
+#include "platform/localization/Localization.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "player/PlayerController.h"
 #include "support/BinaryRun.h"
 #include "support/SceneFixture.h"
@@ -60,32 +62,51 @@ protected:
     uint64_t frame = 0;
 };
 
-// Each form warning, reached by play: what shows, and the level ending 5 s after it showed.
-TEST_F(PlaythroughTest, EachFormWarningEndsTheTutorialFiveSecondsAfterItShows) {
+// Each form warning, reached by play: what shows and what it tells the player to do, in both
+// languages, and the level ending 5 s after it showed with the reason on the game-over panel.
+TEST_F(PlaythroughTest, EachFormWarningSaysWhatToDoAndEndsTheTutorialFiveSecondsAfterItShows) {
     const struct {
         const char* steps;
         const char* warning;
-        double shown; // a moment when the warning is up and the level still runs
+        double shown;       // a moment when the warning is up and the level still runs
+        const char* advice; // in the warning, English then Urdu
+        const char* urduAdvice;
+        const char* reason; // the phrase on the game-over panel
     } cases[] = {
-        {"lose_person_under_water.json", "Canvas/RobotWarning", 7}, // the person chosen at the fish's depth
-        {"lose_bee_under_water.json", "Canvas/HeliWarning", 7},     // the bee chosen there
-        {"lose_person_off_the_pier.json", "Canvas/RobotWarning", 3.5}, // walked off the pier's side
-        {"lose_fish_into_a_foundation.json", "Canvas/WarningText",
-         23}, // swum into the warehouse's foundation
+        // The person chosen at the fish's depth; the bee chosen there; walked off the pier's side;
+        // swum into the warehouse's foundation.
+        {"lose_person_under_water.json", "Canvas/RobotWarning", 7, "Turn into the fish", "Machhli ban",
+         "loss.water"},
+        {"lose_bee_under_water.json", "Canvas/HeliWarning", 7, "Turn into the fish", "Machhli ban",
+         "loss.bee"},
+        {"lose_person_off_the_pier.json", "Canvas/RobotWarning", 3.5, "Turn into the fish", "Machhli ban",
+         "loss.water"},
+        {"lose_fish_into_a_foundation.json", "Canvas/WarningText", 23, "Turn back", "Wapas muren",
+         "loss.building"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         frame = 0;
         elapsed = 0.0;
         log.clear();
+        world.system<Localization>().setLanguage(0);
         start(0, c.steps);
         playUntil(c.shown);
-        EXPECT_TRUE(object(c.warning).activeSelf());
+        ASSERT_TRUE(object(c.warning).activeSelf());
+        const Text& warning = *object(c.warning).getComponent<Text>();
+        EXPECT_THAT(warning.text, HasSubstr(c.advice));
+        world.system<Localization>().setLanguage(1);
+        EXPECT_THAT(warning.text, HasSubstr(c.urduAdvice));
+        world.system<Localization>().setLanguage(0);
         EXPECT_EQ(gameOvers(), 0u);
         playUntil(c.shown + 5.5);
         EXPECT_EQ(gameOvers(), 1u);
         EXPECT_TRUE(object("Canvas/GameOverPanel").activeSelf());
+        const Text& reason = *object("Canvas/GameOverPanel/Reason").getComponent<Text>();
+        EXPECT_EQ(reason.text, world.system<Localization>().text(c.reason));
+        EXPECT_TRUE(world.system<Localization>().has(c.reason));
         EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+        EXPECT_TRUE(log.warnings().empty()) << log.warnings().front();
     }
 }
 
@@ -97,6 +118,7 @@ TEST_F(PlaythroughTest, TheFishSwimmingOutPastTheReefIsCaughtByTheChecker) {
     EXPECT_EQ(log.count("gameover"), 1u);
     EXPECT_EQ(gameOvers(), 1u);
     EXPECT_LT(object("Hero/Fish").transform().position().z, 760.f) << "beyond the reef";
+    EXPECT_EQ(object("Canvas/GameOverPanel/Reason").getComponent<Text>()->text, "You left the harbour.");
 }
 
 TEST_F(PlaythroughTest, TheFishComesUpTheBeachAndThePersonWalksOnWithoutAWarning) {
@@ -126,6 +148,7 @@ TEST_F(PlaythroughTest, TheHarboursCountdownEndsTheLevelOnceWhenItRunsOut) {
     playUntil(length + 3);
     EXPECT_EQ(gameOvers(), 1u) << "once, however long the panel stays";
     EXPECT_TRUE(object("Canvas/GameOverPanel").activeSelf());
+    EXPECT_EQ(object("Canvas/GameOverPanel/Reason").getComponent<Text>()->text, "The countdown ran out.");
 }
 
 // Walking along the harbour's main street into the docks, past the soldiers and gunners without
@@ -141,6 +164,7 @@ TEST_F(PlaythroughTest, TheHarboursGuardsWearDownAHeroThatWalksIntoThem) {
     EXPECT_EQ(gameOvers(), 1u);
     EXPECT_TRUE(object("Canvas/GameOverPanel").activeSelf());
     EXPECT_FALSE(object("Canvas/RobotWarning").activeSelf()) << "lost by health, not by a warning";
+    EXPECT_EQ(object("Canvas/GameOverPanel/Reason").getComponent<Text>()->text, "You ran out of health.");
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 

@@ -30,9 +30,11 @@ public:
             warn(pointer, "expected an object");
             return false;
         }
-        for (const auto& [key, ignored] : value.items())
+        for (const auto& item : value.items()) {
+            const std::string& key = item.key();
             if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
                 warn(pointer + "/" + key, "unknown setting");
+        }
         return true;
     }
 

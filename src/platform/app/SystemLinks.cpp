@@ -1,24 +1,15 @@
 #include "platform/app/SystemLinks.h"
 
+#include "platform/app/LinkLauncher.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <optional>
-#include <signal.h>
-#include <spawn.h>
 #include <string_view>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace engine {
 
@@ -27,7 +18,6 @@ namespace {
 struct State {
     std::mutex mutex;
     SystemLinks::Opener opener;
-    std::vector<pid_t> children;
 };
 
 State& state() {
@@ -143,53 +133,6 @@ std::optional<std::string> refusal(std::string_view url, std::string& accepted) 
     return std::nullopt;
 }
 
-void reapLocked(State& s) {
-    std::erase_if(s.children, [](pid_t pid) {
-        int status = 0;
-        // 0: still running. -1 (ECHILD): already collected elsewhere, nothing left to wait for.
-        return waitpid(pid, &status, WNOHANG) != 0;
-    });
-}
-
-bool spawnOpener(State& s, const std::string& url) {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    // The opener gets no input and none of the game's open files (the settings database, the log).
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    sigset_t none;
-    sigset_t defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int result = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-
-    if (result == ENOENT) {
-        Log::warning("cannot open link " + printable(url) + ": xdg-open is not installed");
-        return false;
-    }
-    if (result != 0) {
-        Log::warning("cannot open link " + printable(url) + ": xdg-open could not be started (" +
-                     std::strerror(result) + ")");
-        return false;
-    }
-    s.children.push_back(pid);
-    return true;
-}
-
 } // namespace
 
 bool SystemLinks::open(const std::string& url) {
@@ -203,8 +146,8 @@ bool SystemLinks::open(const std::string& url) {
     Opener opener;
     {
         std::lock_guard lock(s.mutex);
-        reapLocked(s);
-        if (!s.opener) return spawnOpener(s, accepted);
+        LinkLauncher::reap();
+        if (!s.opener) return LinkLauncher::launch(accepted, printable(accepted));
         opener = s.opener;
     }
     // Called unlocked: an opener may itself log or open another link.
@@ -220,8 +163,7 @@ void SystemLinks::setOpener(Opener opener) {
 size_t SystemLinks::reapChildren() {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    reapLocked(s);
-    return s.children.size();
+    return LinkLauncher::reap();
 }
 
 } // namespace engine

@@ -40,14 +40,16 @@ int AudioSystem::play(SoundRequest request) {
 }
 
 void AudioSystem::stop(int sound) {
-    const auto found = std::ranges::find(voices_, sound, &Voice::id);
+    const auto found =
+        std::find_if(voices_.begin(), voices_.end(), [&](const Voice& voice) { return voice.id == sound; });
     if (found == voices_.end()) return;
     if (output_) output_->stop(found->outputVoice);
     voices_.erase(found);
 }
 
 bool AudioSystem::playing(int sound) const {
-    const auto found = std::ranges::find(voices_, sound, &Voice::id);
+    const auto found =
+        std::find_if(voices_.begin(), voices_.end(), [&](const Voice& voice) { return voice.id == sound; });
     return found != voices_.end() && output_ && output_->playing(found->outputVoice);
 }
 

@@ -5,6 +5,10 @@
 
 namespace engine {
 
+void Behaviour::traceCall(std::string_view method, std::string_view detail) const {
+    if (Trace::on()) Trace::record("gameCall", &gameObject(), method, nullptr, detail);
+}
+
 void Behaviour::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

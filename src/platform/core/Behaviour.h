@@ -35,6 +35,10 @@ public:
     virtual void onVisible() {}
     virtual void onInvisible() {}
 
+    // Tells the trace (when one runs) that game code called `method` of this behaviour directly, not
+    // through a binding or a message, with what the call was about.
+    void traceCall(std::string_view method, std::string_view detail = {}) const;
+
     // Timed sequences owned by this behaviour; they end when its object is deactivated or destroyed.
     RoutineId startRoutine(Routine routine, std::string_view name = {});
     void stopRoutine(RoutineId id);
@@ -53,6 +57,7 @@ protected:
 
 private:
     friend class World;
+    friend class WorldValidator;
     friend class HookList;
     friend class GameObject;
     bool enabled_ = true;

@@ -70,6 +70,7 @@ enum HookBits : uint32_t {
     HookPhysicsStep = 1u << 2,
     HookAllFrames = HookUpdate | HookLateUpdate | HookPhysicsStep,
     HookVisibility = 1u << 3, // onVisible or onInvisible
+    HookTrigger = 1u << 4,    // onTriggerEntered or onTriggerLeft
 };
 
 // Everything the engine knows of one component class: its scene name, how to make one, and the
@@ -81,6 +82,8 @@ public:
     const ClassInfo* base = nullptr;
     bool isBehaviour = false;
     uint32_t hooks = 0;
+    // The tag a collider's object must carry for this class's trigger hooks to act on it; empty: any.
+    std::string triggerTag;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace engine {
 
 // A subsystem that the frame loop drives at its fixed points (physics, tweens, navigation,
@@ -17,6 +20,9 @@ public:
     virtual void sceneUnloading() {}
     // Last in the frame, after the destructions: a scene load asked for during the frame happens here.
     virtual void endFrame() {}
+    // Adds a line to `problems` for each of its own rules that does not hold (the validation build
+    // asks after every frame).
+    virtual void validate(std::vector<std::string>& /*problems*/) const {}
 };
 
 } // namespace engine

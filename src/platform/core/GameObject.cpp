@@ -13,6 +13,7 @@ GameObject::~GameObject() = default;
 void GameObject::setTag(std::string tag) {
     if (tag == tag_) return;
     tag_ = std::move(tag);
+    ++receiverRevision_;
     world_.tagChanged(*this);
 }
 
@@ -84,6 +85,7 @@ Component& GameObject::addComponent(const ClassInfo& type) {
     component->class_ = &type;
     Component& added = *component;
     components_.push_back(std::move(component));
+    ++receiverRevision_;
     if (live_)
         if (auto* behaviour = dynamic_cast<Behaviour*>(&added)) world_.refreshBehaviour(*behaviour);
     return added;
@@ -96,11 +98,19 @@ Component* GameObject::getComponent(const ClassInfo& type) const {
 }
 
 void GameObject::callMethod(std::string_view method, const Arg& arg) {
-    std::vector<Ref<Component>> receivers;
+    // The receivers are noted first (a call may add or destroy components) on one stack shared by
+    // nested calls, so that a message costs no allocation once the stack has grown.
+    static std::vector<Ref<Component>> receivers;
+    const size_t first = receivers.size();
+    struct Unwind {
+        size_t size;
+        ~Unwind() { receivers.erase(receivers.begin() + static_cast<std::ptrdiff_t>(size), receivers.end()); }
+    } unwind{first};
     for (const auto& c : components_)
         if (c->classInfo().findMethod(method)) receivers.emplace_back(c.get());
-    for (const Ref<Component>& receiver : receivers) {
-        Component* c = receiver.get();
+    const size_t end = receivers.size();
+    for (size_t i = first; i < end; ++i) {
+        Component* c = receivers[i].get();
         if (!c) continue;
         const MethodInfo* info = c->classInfo().findMethod(method);
         if (Trace::on()) Trace::record("call", this, info->name, nullptr, c->classInfo().name);

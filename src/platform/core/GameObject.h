@@ -5,6 +5,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,10 +76,15 @@ public:
     bool isDestroyPending() const { return destroyPending_; }
     // False while a scene or template is being built: no hooks run until the world wakes it.
     bool isLive() const { return live_; }
+    // Changes whenever any object gains or loses a component or changes its tag: who hears an
+    // object's events may have changed.
+    static uint64_t receiverRevision() { return receiverRevision_; }
 
 private:
     friend class World;
     void callMethod(std::string_view method, const Arg& arg);
+
+    static inline uint64_t receiverRevision_ = 0;
 
     World& world_;
     std::string name_;

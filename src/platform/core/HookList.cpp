@@ -19,7 +19,13 @@ void HookList::remove(Behaviour& behaviour) {
     ++holes_;
 }
 
-bool HookList::contains(const Behaviour& behaviour) const { return behaviour.hookIndex_[slot_] >= 0; }
+bool HookList::contains(const Behaviour& behaviour) const {
+    return behaviour.hookIndex_[slot_] >= 0;
+}
+
+bool HookList::holdsAt(const Behaviour& behaviour, size_t index) const {
+    return behaviour.hookIndex_[slot_] == static_cast<int>(index);
+}
 
 void HookList::compact() {
     if (holes_ == 0) return;

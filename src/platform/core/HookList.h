@@ -17,6 +17,8 @@ public:
     void add(Behaviour& behaviour);
     void remove(Behaviour& behaviour);
     bool contains(const Behaviour& behaviour) const;
+    // Whether the behaviour records `index` as its place here.
+    bool holdsAt(const Behaviour& behaviour, size_t index) const;
     void compact();
 
     size_t size() const { return items_.size(); }

@@ -27,6 +27,10 @@ template <class T> ClassInfo& classInfoOf() {
             if (!std::is_same_v<decltype(&T::onVisible), Hook> ||
                 !std::is_same_v<decltype(&T::onInvisible), Hook>)
                 made.hooks |= HookVisibility;
+            using TriggerHook = void (Behaviour::*)(Collider&);
+            if (!std::is_same_v<decltype(&T::onTriggerEntered), TriggerHook> ||
+                !std::is_same_v<decltype(&T::onTriggerLeft), TriggerHook>)
+                made.hooks |= HookTrigger;
         }
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             made.create = [] { return std::unique_ptr<Component>(new T()); };
@@ -105,6 +109,13 @@ public:
             }
         };
         info_.methods.push_back(std::move(m));
+        return *this;
+    }
+
+    // The class's trigger hooks do nothing with a collider whose object lacks `tag`: the physics
+    // world need not test the overlaps that only they could hear.
+    ClassBuilder& triggersOnlyFromTag(std::string tag) {
+        info_.triggerTag = std::move(tag);
         return *this;
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/core/Coroutine.h"
 #include "platform/core/RoutineFramePool.h"
 
-#include <coroutine>
 #include <cstddef>
 #include <exception>
 #include <utility>
@@ -32,14 +32,14 @@ public:
         }
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
     Routine& operator=(Routine&& other) noexcept {

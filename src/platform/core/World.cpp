@@ -1,8 +1,10 @@
 #include "platform/core/World.h"
 
 #include "platform/core/Trace.h"
+#include "platform/core/WorldValidator.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace engine {
 namespace {
@@ -363,6 +365,7 @@ void World::destroyNow(Component& component) {
         routines_.stopAll(*b);
     }
     std::erase_if(owner.components_, [&](const auto& c) { return c.get() == &component; });
+    ++GameObject::receiverRevision_;
 }
 
 void World::unloadScene() {
@@ -434,8 +437,24 @@ void World::tick(float unscaledSeconds) {
     forEachSystem([](EngineSystem& system) { system.endFrame(); });
     compactLists();
     compactSystems();
+#ifdef FORMSHIFT_VALIDATE
+    validateFrame();
+#endif
     clock_.endFrame();
     currentWorld = outer;
+}
+
+std::vector<std::string> World::validationProblems() const {
+    return WorldValidator(*this).problems();
+}
+
+void World::validateFrame() const {
+    const std::vector<std::string> problems = validationProblems();
+    if (problems.empty()) return;
+    for (const std::string& problem : problems)
+        Log::error("validation, frame " + std::to_string(clock_.currentFrame()) + ": " + problem);
+    // As a debug build's assertion: carrying on would only bury the first broken rule under others.
+    std::abort();
 }
 
 void World::runStarts() {
@@ -443,6 +462,8 @@ void World::runStarts() {
     for (Behaviour* b : starts_.takeAll()) {
         if (!b->running_ || b->started_) continue;
         b->started_ = true;
+        // Switched off and on again by an earlier onStart, it was queued for the next frame as well.
+        starts_.remove(*b);
         addToFrameLists(*b);
         guard(*b, "onStart", [&] { b->onStart(); });
     }

@@ -107,6 +107,10 @@ public:
     // (active or not); entries may be null while a frame runs.
     const HookList& visibilityListeners() const { return visibilityListeners_; }
 
+    // Every consistency rule of the world and its systems that does not hold, one line each (see
+    // WorldValidator); the validation build checks after every frame and stops at the first.
+    std::vector<std::string> validationProblems() const;
+
     // Runs `call` and turns any exception into one error line naming the class, hook and reason.
     template <class F> static void guard(const Component& where, const char* hook, F&& call) noexcept;
     static void reportError(const Component& where, const char* hook, const char* what) noexcept;
@@ -114,6 +118,7 @@ public:
 private:
     friend class GameObject;
     friend class Behaviour;
+    friend class WorldValidator;
 
     enum ListSlot { StartSlot = 0, UpdateSlot = 1, LateUpdateSlot = 2, PhysicsSlot = 3, VisibilitySlot = 4 };
 
@@ -151,6 +156,8 @@ private:
     EngineSystem& keepSystem(size_t slot, std::unique_ptr<EngineSystem> system);
     void flushDestructions();
     void compactLists();
+    // The validation build's end of frame: every problem to the log, then stop.
+    void validateFrame() const;
 
     struct PendingDestroy {
         Ref<GameObject> object;

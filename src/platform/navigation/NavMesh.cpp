@@ -293,6 +293,28 @@ void NavMesh::advance(float deltaTime) {
         if (agent->crowdIndex_ >= 0) agent->afterCrowdUpdate(deltaTime);
 }
 
+void NavMesh::validate(std::vector<std::string>& problems) const {
+    std::vector<const NavMeshAgent*> byPlace(crowd_ ? static_cast<size_t>(crowd_->getAgentCount()) : 0,
+                                             nullptr);
+    for (const NavMeshAgent* agent : agents_) {
+        const std::string who = "the navigation agent on \"" + agent->gameObject().path() + "\"";
+        if (agent->enlistedIn_ != this) problems.push_back(who + " is listed by a mesh it does not name");
+        if (!agent->gameObject().activeInHierarchy()) problems.push_back(who + " is listed but inactive");
+        const int place = agent->crowdIndex_;
+        if (place < 0) continue;
+        if (static_cast<size_t>(place) >= byPlace.size() || !crowd_->getAgent(place)->active) {
+            problems.push_back(who + " holds crowd place " + std::to_string(place) + ", which is not in use");
+            continue;
+        }
+        if (byPlace[static_cast<size_t>(place)])
+            problems.push_back(who + " shares crowd place " + std::to_string(place));
+        byPlace[static_cast<size_t>(place)] = agent;
+    }
+    for (size_t place = 0; place < byPlace.size(); ++place)
+        if (!byPlace[place] && crowd_->getAgent(static_cast<int>(place))->active)
+            problems.push_back("crowd place " + std::to_string(place) + " moves with no agent enlisted");
+}
+
 void NavMesh::sceneUnloading() {
     // The scene's agents are removed without hooks; those kept across the load join the next mesh.
     agents_.erase(std::remove_if(agents_.begin(), agents_.end(),

@@ -71,6 +71,9 @@ public:
 
     void advance(float deltaTime) override;
     void sceneUnloading() override;
+    // Each enabled agent's crowd place against the crowd: active, its own, and no active place without
+    // an agent.
+    void validate(std::vector<std::string>& problems) const override;
 
 private:
     struct CrowdDeleter {
@@ -107,7 +110,6 @@ private:
     std::vector<int> islands_;          // per polygon of the one tile: which connected piece it belongs to
     std::vector<NavMeshAgent*> agents_; // every enabled agent
     std::vector<NavMeshAgent*> moving_; // the agents this frame moves
-    bool advancing_ = false;
 };
 
 } // namespace engine

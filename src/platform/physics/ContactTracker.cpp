@@ -1,12 +1,13 @@
 #include "platform/physics/ContactTracker.h"
 
+#include "platform/core/ClassInfo.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/ColliderLookup.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/CollisionRole.h"
-#include "platform/physics/PrimitiveOverlapTest.h"
+#include "platform/physics/PrimitiveOverlap.h"
 #include "platform/physics/RigidBody.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -43,10 +44,10 @@ bool convexOverlap(const btConvexShape& a, const btTransform& at, const btConvex
                    const btTransform& bt) {
     // A sphere against a sphere, a box or a capsule is the same test in closed form.
     if (a.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
-        if (const auto overlap = PrimitiveOverlapTest::sphereOverlaps(at.getOrigin(), a.getMargin(), b, bt))
+        if (const auto overlap = PrimitiveOverlap::sphereOverlaps(at.getOrigin(), a.getMargin(), b, bt))
             return *overlap;
     if (b.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
-        if (const auto overlap = PrimitiveOverlapTest::sphereOverlaps(bt.getOrigin(), b.getMargin(), a, at))
+        if (const auto overlap = PrimitiveOverlap::sphereOverlaps(bt.getOrigin(), b.getMargin(), a, at))
             return *overlap;
     btGjkEpaSolver2::sResults result;
     if (!btGjkEpaSolver2::Distance(&a, at, &b, bt, bt.getOrigin() - at.getOrigin(), result)) return true;
@@ -60,6 +61,22 @@ ObjectId ownerOf(const btCollisionObject& object) {
             ? static_cast<const Object*>(static_cast<const RigidBody*>(object.getUserPointer()))
             : static_cast<const Object*>(static_cast<const Collider*>(object.getUserPointer())));
     return owner ? owner->objectId() : ObjectId{};
+}
+
+// Whether a trigger hook on `object` (or the body `self` belongs to) could act on `other`.
+bool hears(const Collider& self, const Collider& other) {
+    auto listens = [&](const GameObject& object) {
+        for (const auto& component : object.components()) {
+            const ClassInfo& type = component->classInfo();
+            if ((type.hooks & HookTrigger) &&
+                (type.triggerTag.empty() || other.gameObject().compareTag(type.triggerTag)))
+                return true;
+        }
+        return false;
+    };
+    if (listens(self.gameObject())) return true;
+    const RigidBody* body = self.attachedRigidBody();
+    return body && &body->gameObject() != &self.gameObject() && listens(body->gameObject());
 }
 
 bool samePlacement(const btTransform& a, const btTransform& b) {
@@ -115,6 +132,32 @@ ContactTracker::TriggerSide ContactTracker::sideOf(const btCollisionObject& obje
 
 bool ContactTracker::TriggerSide::same(const TriggerSide& other) const {
     return owner == other.owner && revision == other.revision && samePlacement(placement, other.placement);
+}
+
+bool ContactTracker::canBeHeard(const btCollisionObject& first, const btCollisionObject& second) {
+    bool heard = false;
+    forEachLeaf(first, [&](const btCollisionShape& shapeA, const btTransform&) {
+        const auto* a = static_cast<const Collider*>(shapeA.getUserPointer());
+        if (!a || heard) return;
+        forEachLeaf(second, [&](const btCollisionShape& shapeB, const btTransform&) {
+            const auto* b = static_cast<const Collider*>(shapeB.getUserPointer());
+            if (b && !heard) heard = hears(*a, *b) || hears(*b, *a);
+        });
+    });
+    return heard;
+}
+
+bool ContactTracker::rehear(TriggerPairTest& test, const btCollisionObject& first,
+                            const btCollisionObject& second) {
+    const bool traced = Trace::on();
+    const uint64_t revision = GameObject::receiverRevision();
+    if (test.seenStep != 0 && test.traced == traced && test.receiverRevision == revision) return false;
+    const bool was = test.heard;
+    test.traced = traced;
+    test.receiverRevision = revision;
+    // What a trace records is all of the pairs' events.
+    test.heard = traced || canBeHeard(first, second);
+    return test.seenStep == 0 || was != test.heard;
 }
 
 bool ContactTracker::findOverlaps(const btCollisionObject& first, const btCollisionObject& second,
@@ -204,9 +247,14 @@ void ContactTracker::testTriggerPairs() {
         if (!((object0->getUserIndex() | object1->getUserIndex()) & roleTrigger)) continue;
         if (object1 < object0) std::swap(object0, object1);
         TriggerPairTest& test = triggerTests_[{object0, object1}];
+        const bool hearingChanged = rehear(test, *object0, *object1);
+        if (!test.heard) {
+            test.seenStep = step;
+            continue;
+        }
         const TriggerSide first = sideOf(*object0);
         const TriggerSide second = sideOf(*object1);
-        if (test.seenStep == 0 || !test.first.same(first) || !test.second.same(second)) {
+        if (hearingChanged || !test.first.same(first) || !test.second.same(second)) {
             test.first = first;
             test.second = second;
             test.overlaps.clear();
@@ -298,18 +346,25 @@ void ContactTracker::notify(Collider& self, Collider& other, const PendingEvent&
                                                               : "triggerLeave",
                       &self.gameObject(), self.classInfo().name, &other.gameObject());
     const Ref<Collider> otherHandle(other);
-    std::vector<Ref<Behaviour>> receivers;
+    // Noted first, as hooks may add or destroy components; a hook's own events stack above these.
+    const size_t first = receivers_.size();
+    struct Unwind {
+        std::vector<Ref<Behaviour>>& receivers;
+        size_t size;
+        ~Unwind() { receivers.erase(receivers.begin() + static_cast<std::ptrdiff_t>(size), receivers.end()); }
+    } unwind{receivers_, first};
     auto gather = [&](const GameObject& object) {
         for (const auto& component : object.components())
             if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
-                receivers.emplace_back(behaviour);
+                receivers_.emplace_back(behaviour);
     };
     gather(self.gameObject());
     if (RigidBody* body = self.attachedRigidBody(); body && &body->gameObject() != &self.gameObject())
         gather(body->gameObject());
 
-    for (const Ref<Behaviour>& handle : receivers) {
-        Behaviour* receiver = handle.get();
+    const size_t end = receivers_.size();
+    for (size_t i = first; i < end; ++i) {
+        Behaviour* receiver = receivers_[i].get();
         Collider* o = otherHandle.get();
         if (!o) return;
         if (!receiver || !canReceive(*receiver)) continue;

@@ -23,7 +23,9 @@ namespace engine {
 // pair (at least one trigger, and at least one side with a body or marked as a character) enters
 // after the first step that ends with the shapes overlapping and leaves after the first that ends
 // with them apart (a yes/no shape test at the poses after the step, made again only when a side
-// moved). Two solid colliders, one of them on a dynamic body, collide when Bullet's contacts first
+// moved). A trigger pair that no hook on either side could act on (no behaviour there has a trigger
+// hook, or its class takes only colliders of another tag) is not tested while nothing traces the
+// world. Two solid colliders, one of them on a dynamic body, collide when Bullet's contacts first
 // show them touching; the contact holds until Bullet drops it, so a resting body does not collide
 // again and again. Events go to the running behaviours of each collider's object (and of its body's
 // object when that is a parent), only once the whole step is done.
@@ -85,6 +87,10 @@ private:
         TriggerSide first;
         TriggerSide second;
         uint64_t seenStep = 0;
+        // Whether a hook could hear the pair, as of this receiver revision and tracing state.
+        bool heard = false;
+        bool traced = false;
+        uint64_t receiverRevision = 0;
         std::vector<Overlap> overlaps;
     };
     struct ObjectPairHash {
@@ -110,6 +116,11 @@ private:
     void testTriggerPairs();
     void queueChanges();
     static TriggerSide sideOf(const btCollisionObject& object);
+    // Whether a trigger hook of a behaviour that would be told of the pair can act on it.
+    static bool canBeHeard(const btCollisionObject& first, const btCollisionObject& second);
+    // Refreshes test.heard when receivers or tracing changed; true when it changed.
+    static bool rehear(TriggerPairTest& test, const btCollisionObject& first,
+                       const btCollisionObject& second);
     // The colliders of two Bullet objects whose shapes overlap; false if a shape is not convex.
     static bool findOverlaps(const btCollisionObject& first, const btCollisionObject& second,
                              std::vector<Overlap>& found);
@@ -126,6 +137,8 @@ private:
                        ObjectPairHash>
         triggerTests_;
     std::vector<PendingEvent> events_;
+    // The receivers of the events being delivered, a stack shared by nested deliveries.
+    std::vector<Ref<Behaviour>> receivers_;
     uint64_t step_ = 0;
     uint64_t pairSerial_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace engine {
 namespace {
@@ -13,14 +14,28 @@ constexpr float farthestColumn = 1 << 20;
 constexpr float piecePadding = 1e-2f;
 // How far beyond the closest hit a box may be entered and still be tested.
 constexpr float nearestFirstSlack = 1e-3f;
+// How far outside a ray's bounds a box may lie and still be given the tree's ray test.
+constexpr float rayBoundsMargin = 1e-2f;
 
+// The cell is a power of two, so this product is the exact quotient.
+constexpr float perCell = 1.f / GridIndexedBroadphase::cellSize;
+static_assert(GridIndexedBroadphase::cellSize * perCell == 1.f);
+
+// floor() of a value within the columns' range, without the library call.
+int floorOf(float column) {
+    const int whole = static_cast<int>(column);
+    return column < static_cast<float>(whole) ? whole - 1 : whole;
+}
+// Clamped first, then floored: the same column as flooring first, for every value and for NaN.
 int lowColumn(float v) {
-    const float column = std::floor(v / GridIndexedBroadphase::cellSize);
-    return static_cast<int>(column >= -farthestColumn ? std::min(column, farthestColumn) : -farthestColumn);
+    const float column = v * perCell;
+    return column >= -farthestColumn ? floorOf(std::min(column, farthestColumn))
+                                     : static_cast<int>(-farthestColumn);
 }
 int highColumn(float v) {
-    const float column = std::floor(v / GridIndexedBroadphase::cellSize);
-    return static_cast<int>(column <= farthestColumn ? std::max(column, -farthestColumn) : farthestColumn);
+    const float column = v * perCell;
+    return column <= farthestColumn ? floorOf(std::max(column, -farthestColumn))
+                                    : static_cast<int>(farthestColumn);
 }
 
 bool sameVolume(const btDbvtVolume& a, const btDbvtVolume& b) {
@@ -121,6 +136,29 @@ void GridIndexedBroadphase::follow(btDbvtProxy& proxy) {
     if (filedIn_[index].holds(columnsOf(e.min, e.max))) return;
     e.listed = true;
     loose_.push_back(index);
+}
+
+void GridIndexedBroadphase::validate(std::vector<std::string>& problems) const {
+    size_t proxies = 0;
+    for (const btDbvtProxy* root : m_stageRoots)
+        for (const btDbvtProxy* p = root; p; p = p->links[1]) {
+            ++proxies;
+            const auto found = entryOf_.find(p);
+            if (found == entryOf_.end() || entries_[found->second].proxy != p) {
+                problems.push_back("the query grid has no entry for a proxy of the tree");
+                continue;
+            }
+            const Entry& e = entries_[found->second];
+            if (e.min != p->leaf->volume.Mins() || e.max != p->leaf->volume.Maxs())
+                problems.push_back("the query grid holds an old box for a proxy that moved");
+            if (e.group != static_cast<uint32_t>(p->m_collisionFilterGroup))
+                problems.push_back("the query grid holds another filter group for a proxy");
+            if (!stale_ && !e.listed && !filedIn_[found->second].holds(columnsOf(e.min, e.max)))
+                problems.push_back("a query grid entry stands outside the columns it is filed in");
+        }
+    if (entryOf_.size() != proxies)
+        problems.push_back("the query grid lists " + std::to_string(entryOf_.size()) + " proxies, the tree " +
+                           std::to_string(proxies));
 }
 
 void GridIndexedBroadphase::keepFiled() {
@@ -226,8 +264,17 @@ void GridIndexedBroadphase::walkRay(const Ray& ray, const btVector3& aabbMin, co
                                     uint32_t groups, Piece&& piece) {
     nextQuery();
     candidates_.clear();
+    // A box clear of the whole ray's bounds (widened by the swept shape's and a margin for rounding)
+    // is one the tree's test would pass over too, and costs a few comparisons instead.
+    const btVector3 margin(rayBoundsMargin, rayBoundsMargin, rayBoundsMargin);
+    btVector3 reachLow = ray.from, reachHigh = ray.from;
+    reachLow.setMin(ray.to);
+    reachHigh.setMax(ray.to);
+    reachLow += aabbMin - margin;
+    reachHigh += aabbMax + margin;
     // The tree's own test of a box against the ray (widened by a swept shape's box).
     const auto meet = [&](const Entry& e) {
+        if (!overlaps(e.min, e.max, reachLow, reachHigh)) return;
         const btVector3 bounds[2] = {e.min - aabbMax, e.max - aabbMin};
         btScalar entry = 1.f;
         if (btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, entry, 0.f, ray.length))

@@ -2,6 +2,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -81,6 +82,10 @@ public:
             return ray;
         }
     };
+
+    // Adds a line for each proxy of the tree whose entry is missing or holds another box or group, and
+    // for each filed entry no longer inside the columns it is filed in.
+    void validate(std::vector<std::string>& problems) const;
 
     // How often the grid was filed; for tests and measurements.
     uint64_t filings() const { return filings_; }

@@ -1,6 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/core/World.h"
+#include "platform/physics/PhysicsQueryListener.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <array>
@@ -102,24 +103,29 @@ uint64_t Physics::layerRevision() {
 
 bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                       RaycastHit* hit) {
+    if (listener_) listener_->raycast(origin, direction, maxDistance, mask);
     return physics().raycast(origin, direction, maxDistance, mask, hit);
 }
 
 bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask mask) {
+    if (listener_) listener_->raycast(origin, direction, maxDistance, mask);
     return physics().raycast(origin, direction, maxDistance, mask, &hit);
 }
 
 bool Physics::sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                          float maxDistance, LayerMask mask) {
+    if (listener_) listener_->sphereCast(origin, radius, direction, maxDistance, mask);
     return physics().sphereCast(origin, radius, direction, maxDistance, mask, &hit);
 }
 
 std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, LayerMask mask) {
+    if (listener_) listener_->overlapSphere(center, radius, mask);
     return physics().overlapSphere(center, radius, mask);
 }
 
 bool Physics::checkSphere(const Vec3& center, float radius, LayerMask mask) {
+    if (listener_) listener_->checkSphere(center, radius, mask);
     return physics().checkSphere(center, radius, mask);
 }
 

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Collider;
+class PhysicsQueryListener;
 
 // Layer settings (process-wide, like project settings) and queries over the current world's physics.
 //
@@ -63,6 +64,12 @@ public:
     static bool checkSphere(const Vec3& center, float radius, LayerMask mask = defaultRaycastLayers());
     // Pushes the transforms scripts moved since the last step to the physics world now.
     static void syncTransforms();
+
+    // Tells `listener` of every query from now on (null: none). It must outlive its installation.
+    static void setQueryListener(PhysicsQueryListener* listener) { listener_ = listener; }
+
+private:
+    static inline PhysicsQueryListener* listener_ = nullptr;
 };
 
 } // namespace engine

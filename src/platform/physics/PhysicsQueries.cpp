@@ -4,7 +4,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/ColliderLookup.h"
 #include "platform/physics/GridIndexedBroadphase.h"
-#include "platform/physics/PrimitiveOverlapTest.h"
+#include "platform/physics/PrimitiveOverlap.h"
 #include "platform/physics/RayNarrowPhase.h"
 
 #include <algorithm>
@@ -111,7 +111,7 @@ std::optional<bool> sphereOverlapsColliderOf(const btVector3& center, btScalar r
     const btCollisionShape* shape = object.getCollisionShape();
     if (!shape->isCompound()) {
         const auto overlap =
-            PrimitiveOverlapTest::sphereOverlaps(center, radius, *shape, object.getWorldTransform());
+            PrimitiveOverlap::sphereOverlaps(center, radius, *shape, object.getWorldTransform());
         if (!overlap) return std::nullopt;
         return *overlap && colliderOf(&object, -1);
     }
@@ -119,8 +119,8 @@ std::optional<bool> sphereOverlapsColliderOf(const btVector3& center, btScalar r
     bool found = false;
     for (int i = 0; i < compound->getNumChildShapes(); ++i) {
         const auto overlap =
-            PrimitiveOverlapTest::sphereOverlaps(center, radius, *compound->getChildShape(i),
-                                                 object.getWorldTransform() * compound->getChildTransform(i));
+            PrimitiveOverlap::sphereOverlaps(center, radius, *compound->getChildShape(i),
+                                             object.getWorldTransform() * compound->getChildTransform(i));
         if (!overlap) return std::nullopt;
         found = found || (*overlap && colliderOf(&object, i));
     }

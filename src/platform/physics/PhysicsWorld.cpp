@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/Trace.h"
 #include "platform/core/World.h"
 #include "platform/physics/BroadphasePairFilter.h"
 #include "platform/physics/BulletMath.h"
@@ -96,6 +97,12 @@ void wakeAround(btCollisionWorld& world, const btCollisionObject& object) {
 }
 
 } // namespace
+
+void PhysicsWorld::validate(std::vector<std::string>& problems) const {
+    static_cast<const GridIndexedBroadphase&>(*broadphase_).validate(problems);
+    for (const Collider* c : movedStatics_)
+        if (!c->moved_) problems.push_back("a collider on the moved list is not marked as moved");
+}
 
 PhysicsWorld::PhysicsWorld(World&) {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
@@ -274,6 +281,7 @@ void PhysicsWorld::applyStructureChanges() {
             if (c->physics_ == this && !c->attached_) attachCollider(*c);
         }
     }
+    if (dirtyBodies_.empty()) return;
     std::vector<RigidBody*> dirty;
     dirty.swap(dirtyBodies_);
     for (RigidBody* b : dirty)
@@ -282,6 +290,9 @@ void PhysicsWorld::applyStructureChanges() {
 
 void PhysicsWorld::attachCollider(Collider& c) {
     const GameObject& object = c.gameObject();
+    // A built collider whose trigger flag a script changed since.
+    if (Trace::on() && c.shape_ && c.isTrigger != c.builtTrigger_)
+        Trace::record("triggerFlag", &object, c.classInfo().name, nullptr, c.isTrigger ? "on" : "off");
     const Pose pose = poseOf(object);
     c.lineage_ = lineageOf(object);
     if (!c.shape_ || c.shapeStale_ || pose.scale != c.builtScale_ || c.shapeFieldsChanged()) {

@@ -48,6 +48,8 @@ public:
 
     void stepPhysics(float step) override;
     void sceneUnloading() override;
+    // The query grid against the broadphase's boxes, and the moved-statics list against its flags.
+    void validate(std::vector<std::string>& problems) const override;
 
     // --- queries (see Physics) ---
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
@@ -74,7 +76,9 @@ public:
     // The collider's fields were written: the next step compares them with its shape (a static
     // collider's are otherwise compared a few colliders a step, see staticChecksPerStep).
     void lookAgain(Collider& collider);
-    static constexpr size_t staticChecksPerStep = 64;
+    // Every writer the engine and the game know of says so (markShapeChanged, a scenario's setField),
+    // so the turn is only the safety net for a script that does not, and it is kept small.
+    static constexpr size_t staticChecksPerStep = 8;
 
     static float usableMass(float mass);
     static btVector3 fallbackInertia(float mass);

@@ -1,6 +1,6 @@
 #include "platform/physics/RayNarrowPhase.h"
 
-#include "platform/physics/PrimitiveRayTest.h"
+#include "platform/physics/PrimitiveRayCast.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
@@ -12,7 +12,7 @@ namespace {
 void report(const btTransform& from, const btTransform& to, const btCollisionObject& object,
             const btCollisionShape& shape, const btTransform& placement, int childIndex,
             btCollisionWorld::RayResultCallback& callback) {
-    const auto hit = PrimitiveRayTest::test(from.getOrigin(), to.getOrigin(), shape, placement);
+    const auto hit = PrimitiveRayCast::test(from.getOrigin(), to.getOrigin(), shape, placement);
     if (!hit || !(hit->fraction < callback.m_closestHitFraction)) return;
     btCollisionWorld::LocalShapeInfo child{-1, childIndex};
     btVector3 normal = hit->normal;
@@ -46,7 +46,7 @@ void testCompound(const btTransform& from, const btTransform& to, const btCollis
     for (int i = 0; i < compound.getNumChildShapes(); ++i) {
         const btCollisionShape& shape = *compound.getChildShape(i);
         const btTransform childPlacement = placement * compound.getChildTransform(i);
-        if (PrimitiveRayTest::handles(shape)) {
+        if (PrimitiveRayCast::handles(shape)) {
             report(from, to, object, shape, childPlacement, i, callback);
             continue;
         }
@@ -61,7 +61,7 @@ void testCompound(const btTransform& from, const btTransform& to, const btCollis
 void RayNarrowPhase::test(const btTransform& from, const btTransform& to, const btCollisionObject& object,
                           btCollisionWorld::RayResultCallback& callback) {
     const btCollisionShape* shape = object.getCollisionShape();
-    if (PrimitiveRayTest::handles(*shape)) {
+    if (PrimitiveRayCast::handles(*shape)) {
         report(from, to, object, *shape, object.getWorldTransform(), -1, callback);
     } else if (shape->isCompound()) {
         testCompound(from, to, object, *static_cast<const btCompoundShape*>(shape), callback);

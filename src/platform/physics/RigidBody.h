@@ -60,6 +60,9 @@ public:
     // its way, a dynamic one is placed there.
     void movePosition(const Vec3& position);
     void moveRotation(const Quat& rotation);
+    // The moves asked for the next step, if any.
+    const std::optional<Vec3>& pendingPosition() const { return pendingPosition_; }
+    const std::optional<Quat>& pendingRotation() const { return pendingRotation_; }
 
     bool isSleeping() const;
     void wakeUp();

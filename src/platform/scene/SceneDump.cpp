@@ -1,8 +1,10 @@
 #include "platform/scene/SceneDump.h"
 
 #include "platform/animation/Animator.h"
+#include "platform/animation/ClipAnimation.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/SceneManager.h"
 
@@ -45,6 +47,24 @@ nlohmann::json dumpAnimator(Animator& animator) {
     };
 }
 
+// Where the agent is headed: its last destination (null before the first) while it has a path.
+nlohmann::json dumpAgent(const NavMeshAgent& agent) {
+    return {
+        {"destination", agent.hasPath() ? FieldCodec<Vec3>::write(agent.destination()) : nlohmann::json()},
+        {"hasPath", agent.hasPath()},
+        {"remainingDistance", jsonNumber(agent.remainingDistance())},
+        {"onMesh", agent.isOnNavMesh()},
+    };
+}
+
+nlohmann::json dumpClips(const ClipAnimation& clips) {
+    const std::string playing = clips.playingClip();
+    return {
+        {"playing", playing.empty() ? nlohmann::json() : nlohmann::json(playing)},
+        {"time", jsonNumber(clips.time())},
+    };
+}
+
 // The routines and delayed calls of a behaviour, when it has any.
 void dumpSchedules(const Behaviour& behaviour, const Schedules& schedules, nlohmann::json& out) {
     if (const auto found = schedules.routines.find(&behaviour); found != schedules.routines.end()) {
@@ -78,6 +98,8 @@ nlohmann::json dumpComponent(Component& component, const Schedules& schedules) {
         out["angularVelocity"] = FieldCodec<Vec3>::write(body->angularVelocity());
     }
     if (auto* animator = dynamic_cast<Animator*>(&component)) out["animator"] = dumpAnimator(*animator);
+    if (auto* agent = dynamic_cast<const NavMeshAgent*>(&component)) out["navigation"] = dumpAgent(*agent);
+    if (auto* clips = dynamic_cast<const ClipAnimation*>(&component)) out["clip"] = dumpClips(*clips);
     return out;
 }
 

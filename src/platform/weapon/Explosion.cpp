@@ -5,16 +5,17 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/weapon/DamageMessages.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace engine {
 
-void Explosion::detonate(const Vec3& center, float radius, float damage, LayerMask mask,
-                         const Prefab& effect) {
+void Explosion::detonate(const Vec3& center, float radius, float damage, LayerMask mask, const Prefab& effect,
+                         const std::string& sound) {
     World::current().system<AudioSystem>().play(
-        {.clip = "explosion", .spatial = true, .at = center, .nearDistance = 10.f, .farDistance = 150.f});
+        {.clip = sound, .spatial = true, .at = center, .nearDistance = 10.f, .farDistance = 150.f});
     if (effect) {
         GameObject& made = effect.instantiate();
         made.transform().setPosition(center);
@@ -28,7 +29,8 @@ void Explosion::detonate(const Vec3& center, float radius, float damage, LayerMa
     // References, not pointers: a message may switch objects off or destroy them.
     std::vector<Ref<GameObject>> targets(struck.begin(), struck.end());
     for (const Ref<GameObject>& target : targets)
-        if (GameObject* object = target.get()) object->sendMessageUpwards("ChangeHealth", Arg(-damage));
+        if (GameObject* object = target.get())
+            object->sendMessageUpwards(DamageMessages::changeHealth, Arg(-damage));
 }
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/weapon/DamageMessages.h"
 #include "platform/weapon/Explosion.h"
 #include "platform/weapon/ShotRay.h"
 
@@ -69,14 +70,14 @@ void Projectile::onTriggerEntered(Collider& other) {
 void Projectile::strike(GameObject& object, const Vec3& point) {
     if (!inFlight_) return;
     inFlight_ = false;
-    if (object.compareTag("Enemy")) object.sendMessageUpwards("ChangeHealth", Arg(-damage));
+    if (object.compareTag("Enemy")) object.sendMessageUpwards(DamageMessages::changeHealth, Arg(-damage));
     end(point, true);
 }
 
 void Projectile::end(const Vec3& where, bool explode) {
     inFlight_ = false;
     if (explode && (explosionRadius > 0.f || explosionEffect))
-        Explosion::detonate(where, explosionRadius, damage, targetMask, explosionEffect);
+        Explosion::detonate(where, explosionRadius, damage, targetMask, explosionEffect, explosionSound);
     if (auto* body = getComponent<RigidBody>()) body->setVelocity(Vec3(0.f));
     gameObject().setActive(false);
 }
@@ -87,6 +88,7 @@ void Projectile::reflect(ClassBuilder<Projectile>& c) {
     c.field("explosionRadius", &Projectile::explosionRadius);
     c.field("targetMask", &Projectile::targetMask);
     c.field("explosionEffect", &Projectile::explosionEffect);
+    c.field("explosionSound", &Projectile::explosionSound);
     c.field("owner", &Projectile::owner);
 }
 

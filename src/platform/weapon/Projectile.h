@@ -3,6 +3,8 @@
 #include "platform/core/Reflect.h"
 #include "platform/physics/LayerMask.h"
 
+#include <string>
+
 namespace engine {
 
 // A shot in flight, copied from a weapon's projectile template and kept in the weapon's pool.
@@ -18,6 +20,7 @@ public:
     float explosionRadius = 0.f;
     LayerMask targetMask = LayerMask::everything();
     Prefab explosionEffect;
+    std::string explosionSound = "explosion";
     Ref<GameObject> owner; // its colliders are passed through
 
     // Sends it off from where its object stands, at `velocity`.

@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/weapon/DamageMessages.h"
 #include "platform/weapon/Projectile.h"
 #include "platform/weapon/ShotRay.h"
 #include "platform/weapon/TargetSource.h"
@@ -107,8 +108,9 @@ void Weapon::deliverRayHit(GameObject& struck) {
     lastStruck_ = &struck;
     // The first message may kill and switch the object off; a reference notices a destruction.
     Ref<GameObject> target(struck);
-    target->sendMessageUpwards("ChangeHealth", Arg(-damage));
-    if (GameObject* still = target.get()) still->sendMessageUpwards("ChangePlayerHealth", Arg(-damage));
+    target->sendMessageUpwards(DamageMessages::changeHealth, Arg(-damage));
+    if (GameObject* still = target.get())
+        still->sendMessageUpwards(DamageMessages::changePlayerHealth, Arg(-damage));
 }
 
 void Weapon::fireRay(const Vec3& origin, const Vec3& direction) {
@@ -149,6 +151,7 @@ void Weapon::fireProjectile(const Vec3& origin, const Vec3& direction) {
     flight.lifetime = projectileLifetime;
     flight.explosionRadius = explosionRadius;
     flight.explosionEffect = explosionEffect;
+    flight.explosionSound = explosionSound;
     flight.targetMask = targetMask;
     flight.owner = shooter();
     shot.setActive(true);
@@ -273,6 +276,7 @@ void Weapon::reflect(ClassBuilder<Weapon>& c) {
     c.field("targetMask", &Weapon::targetMask);
     c.field("explosionRadius", &Weapon::explosionRadius);
     c.field("explosionEffect", &Weapon::explosionEffect);
+    c.field("explosionSound", &Weapon::explosionSound);
     c.field("beam", &Weapon::beam);
     c.field("fireButton", &Weapon::fireButton);
     c.field("aimSource", &Weapon::aimSource);

@@ -39,10 +39,11 @@ public:
     LayerMask targetMask = Physics::defaultRaycastLayers();
     float explosionRadius = 0.f; // projectiles blow up where they end, damaging what is within
     Prefab explosionEffect;
-    Ref<GameObject> beam;      // the beam's visible object, a unit-long model along z
-    std::string fireButton;    // an input button that fires while held ("Fire"), or empty
-    Ref<Component> aimSource;  // a component with the TargetSource interface (a lock-on)
-    Ref<GameObject> aimTarget; // aimed at directly while set and active
+    std::string explosionSound = "explosion"; // the clip its projectiles' blasts play
+    Ref<GameObject> beam;                     // the beam's visible object, a unit-long model along z
+    std::string fireButton;                   // an input button that fires while held ("Fire"), or empty
+    Ref<Component> aimSource;                 // a component with the TargetSource interface (a lock-on)
+    Ref<GameObject> aimTarget;                // aimed at directly while set and active
     Ref<GameObject> owner;
     // Each shot (or beam tick) plays this clip at the muzzle; empty: the kind's own ("shot",
     // "launch", "beam").

@@ -1,13 +1,24 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using namespace testing_support;
 
 namespace {
+
+// Passes each hit on to the objects it names, as a shot that sets off an explosion does.
+class Relay : public Behaviour {
+public:
+    std::vector<Ref<GameObject>> targets;
+    void Hit(float amount) {
+        for (const Ref<GameObject>& target : targets)
+            if (GameObject* object = target.get()) object->sendMessage("Hit", amount / 2.f);
+    }
+    static void reflect(ClassBuilder<Relay>& c) { c.method("Hit", &Relay::Hit); }
+};
 
 class InvokeAndMessageTest : public ::testing::Test {
 protected:
@@ -69,11 +80,39 @@ TEST_F(InvokeAndMessageTest, MessagesGoToTheObjectThenEachParentActiveOnly) {
     root.sendMessageUpwards("Nobody");
 }
 
+TEST_F(InvokeAndMessageTest, AMessageSentFromAReceiverReachesAllItsOwnReceiversAndTheOuterOnesGoOn) {
+    // The relay answers first on the leaf; its messages go to objects with many receivers each, so
+    // the nested calls note more receivers than the outer one did.
+    GameObject& crowd = world.createObject("crowd");
+    std::vector<Recorder*> inCrowd;
+    for (int i = 0; i < 40; ++i)
+        inCrowd.push_back(&crowd.addComponent<Recorder>());
+    GameObject& relayObject = world.createObject("relay");
+    auto& relay = relayObject.addComponent<Relay>();
+    relay.targets = {crowd, leaf, crowd};
+    Recorder& afterRelay = relayObject.addComponent<Recorder>();
+    relayObject.sendMessage("Hit", 8.f);
+    EXPECT_EQ(afterRelay.received, 1);
+    EXPECT_FLOAT_EQ(afterRelay.lastAmount, 8.f);
+    for (const Recorder* r : inCrowd)
+        EXPECT_EQ(r->received, 2);
+    EXPECT_EQ(onLeaf.received, 1);
+    EXPECT_FLOAT_EQ(onLeaf.lastAmount, 4.f);
+    // The same once more, now that the receivers' room has grown: nothing is left over from before.
+    relayObject.sendMessage("Hit", 2.f);
+    EXPECT_EQ(afterRelay.received, 2);
+    EXPECT_EQ(inCrowd.front()->received, 4);
+    EXPECT_EQ(onLeaf.received, 2);
+}
+
 TEST_F(InvokeAndMessageTest, AMessageWithTheWrongArgumentLogsAnError) {
     LogCapture log;
     leaf.sendMessage("Hit", std::string("strong"));
     EXPECT_EQ(onLeaf.received, 0);
-    EXPECT_THAT(log.errors(), ::testing::ElementsAre("Recorder.Hit on \"leaf\": needs a float argument, got string"));
+    EXPECT_THAT(log.errors(),
+                ::testing::ElementsAre("Recorder.Hit on \"leaf\": needs a float argument, got string"));
 }
 
 } // namespace
+
+ENGINE_REGISTER(Relay)

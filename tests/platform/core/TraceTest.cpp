@@ -1,6 +1,8 @@
 #include "platform/core/Trace.h"
 
 #include "platform/core/Reflect.h"
+#include "platform/core/Time.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/tween/Tween.h"
 #include "support/SceneFixture.h"
@@ -94,6 +96,23 @@ TEST_F(TraceTest, ObjectsComponentsMessagesCallsAndLogLinesArriveInOrderWithThei
                             "1 disable Rig/Probe TraceProbe", "1 deactivate Rig", "1 destroy Made",
                             // Delayed calls go on while their object is inactive.
                             "2 invoke Rig/Probe Ping TraceProbe"));
+}
+
+TEST_F(TraceTest, TimeScaleChangesATriggerFlagAScriptSetAndGameCodesOwnCallsAreTraced) {
+    testing_support::loadSceneText(world, R"({"objects": [
+      {"name": "Pad", "components": [{"type": "BoxCollider"}]},
+      {"name": "Probe", "components": [{"type": "TraceProbe"}]}]})",
+                                   dir);
+    world.tick(0.05f);
+    Time::setTimeScale(0.5f);
+    Time::setTimeScale(0.5f); // the same value again: no event
+    objectAt(world, "Pad").getComponent<BoxCollider>()->isTrigger = true;
+    objectAt(world, "Probe").getComponent<TraceProbe>()->traceCall("StartDialogue", "Coach");
+    world.tick(0.1f);
+    Time::setTimeScale(0.f);
+    EXPECT_THAT(only({"timeScale", "triggerFlag", "gameCall"}),
+                ElementsAre("1 timeScale 0.5", "1 gameCall Probe StartDialogue Coach",
+                            "1 triggerFlag Pad BoxCollider on", "2 timeScale 0"));
 }
 
 TEST_F(TraceTest, TriggersCollisionsAndTweensOfBothSidesAreTraced) {

@@ -9,7 +9,7 @@
 #include "platform/physics/RayNarrowPhase.h"
 
 #include "BulletReference.h"
-#include "platform/physics/PrimitiveRayTest.h"
+#include "platform/physics/PrimitiveRayCast.h"
 
 #include <algorithm>
 #include <btBulletCollisionCommon.h>
@@ -357,10 +357,10 @@ TEST(RayNarrowPhase, RandomRaysAnswerLikeBulletClearOfTheSurface) {
 TEST(RayNarrowPhase, ShapesOtherThanSphereBoxAndCapsuleAreLeftToBullet) {
     btCylinderShape cylinder({0.5, 1, 0.5});
     btConvexHullShape hull;
-    EXPECT_FALSE(PrimitiveRayTest::handles(cylinder));
-    EXPECT_FALSE(PrimitiveRayTest::handles(hull));
-    EXPECT_FALSE(PrimitiveRayTest::handles(btCompoundShape()));
-    EXPECT_TRUE(PrimitiveRayTest::handles(btCapsuleShapeZ(1, 1)));
+    EXPECT_FALSE(PrimitiveRayCast::handles(cylinder));
+    EXPECT_FALSE(PrimitiveRayCast::handles(hull));
+    EXPECT_FALSE(PrimitiveRayCast::handles(btCompoundShape()));
+    EXPECT_TRUE(PrimitiveRayCast::handles(btCapsuleShapeZ(1, 1)));
 }
 
 // A compound as our bodies build them: each child at its own transform, primitives and others, with

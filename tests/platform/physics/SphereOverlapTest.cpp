@@ -4,7 +4,7 @@
 
 #include "BulletReference.h"
 #include "PhysicsFixture.h"
-#include "platform/physics/PrimitiveOverlapTest.h"
+#include "platform/physics/PrimitiveOverlap.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
@@ -103,7 +103,7 @@ TEST(SphereOverlaps, AgreeWithBulletsContactTestAndGjkButAtTheSurface) {
             probe.setWorldTransform(at);
             Touching contact;
             world.contactPairTest(&probe, &object, contact);
-            const auto closed = PrimitiveOverlapTest::sphereOverlaps(center, r, *shape, placement);
+            const auto closed = PrimitiveOverlap::sphereOverlaps(center, r, *shape, placement);
             ASSERT_TRUE(closed.has_value());
             EXPECT_EQ(*closed, apart < 0) << "sphere " << i;
             EXPECT_EQ(*closed, contact.touching) << "sphere " << i << ", " << apart << " apart";
@@ -115,7 +115,7 @@ TEST(SphereOverlaps, AgreeWithBulletsContactTestAndGjkButAtTheSurface) {
         EXPECT_GT(near, 60);
     }
     btCylinderShape cylinder({0.5, 1, 0.5});
-    EXPECT_FALSE(PrimitiveOverlapTest::sphereOverlaps({0, 0, 0}, 1, cylinder, placement).has_value());
+    EXPECT_FALSE(PrimitiveOverlap::sphereOverlaps({0, 0, 0}, 1, cylinder, placement).has_value());
 }
 
 // A body of several parts is a compound: a sphere test finds each part where Bullet's contact test

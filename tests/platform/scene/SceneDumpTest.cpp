@@ -1,7 +1,11 @@
 #include "platform/scene/SceneDump.h"
 
 #include "platform/animation/Animator.h"
+#include "platform/animation/ClipAnimation.h"
+#include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
 
@@ -79,6 +83,41 @@ TEST_F(SceneDumpTest, ShowsScaleVelocitiesAnimatorStateSchedulesAndTheClock) {
     // Without routines or delayed calls a behaviour shows neither key.
     EXPECT_FALSE(component(dump, "Animator").contains("routines"));
     EXPECT_FALSE(component(dump, "Animator").contains("invokes"));
+}
+
+// The harbour's waypoint gunner, walking: its agent's destination is its waypoint, its robot plays
+// the walking clip.
+TEST(SceneDumpLevelTest, ShowsEachAgentsDestinationAndTheClipEachClipAnimationPlays) {
+    World world;
+    world.settings().setInt("CurrLevel", 1);
+    world.scenes().setDataRoot(testing_support::sourceDir());
+    world.scenes().loadNow(1);
+    testing_support::runFrames(world, 30, 1.f / 30.f);
+    const json dump = dumpScene(world);
+    const auto objectNamed = [&](const std::string& path) -> const json& {
+        for (const json& object : dump["objects"])
+            if (object["path"] == path) return object;
+        throw std::runtime_error("no " + path + " in the dump");
+    };
+    const auto componentOf = [](const json& object, const std::string& type) -> const json& {
+        for (const json& c : object["components"])
+            if (c["type"] == type) return c;
+        throw std::runtime_error("no " + type);
+    };
+    const std::string gunner = "Levels/Level1_Harbour/2";
+    const NavMeshAgent& agent = *objectAt(world, gunner).getComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent.hasPath());
+    const json& navigation = componentOf(objectNamed(gunner), "NavMeshAgent")["navigation"];
+    EXPECT_EQ(navigation["destination"], FieldCodec<Vec3>::write(agent.destination()));
+    EXPECT_TRUE(navigation["onMesh"].get<bool>());
+    EXPECT_GT(navigation["remainingDistance"].get<double>(), 0.0);
+
+    bool walking = false;
+    for (const json& object : dump["objects"])
+        for (const json& c : object["components"])
+            if (c["type"] == "ClipAnimation" && object["path"].get<std::string>().starts_with(gunner + "/"))
+                walking = c["clip"]["playing"] == "walkforward";
+    EXPECT_TRUE(walking) << "the gunner's robot plays its walking clip";
 }
 
 } // namespace

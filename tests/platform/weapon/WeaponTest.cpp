@@ -1,10 +1,12 @@
 #include "platform/weapon/Weapon.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/input/InputState.h"
 #include "platform/physics/Physics.h"
 #include "platform/weapon/FireControl.h"
 #include "platform/weapon/Projectile.h"
 #include "platform/weapon/TargetSource.h"
+#include "support/AudioRecorder.h"
 #include "support/SceneFixture.h"
 
 #include <gmock/gmock.h>
@@ -190,6 +192,29 @@ TEST_F(WeaponTest, ExplosionDamagesEveryObjectWithinItsRadiusOnce) {
     EXPECT_THAT(probe("Enemy").received, ElementsAre("ChangeHealth -20", "ChangeHealth -20"));
     EXPECT_THAT(probe("Near").received, ElementsAre("ChangeHealth -20"));
     EXPECT_TRUE(probe("Far").received.empty());
+}
+
+// The blast's clip is the weapon's, as its shot's is: "explosion" unless the scene names another.
+TEST_F(WeaponTest, AProjectilesBlastPlaysTheWeaponsExplosionSound) {
+    for (const char* sound : {"", "thud"}) {
+        SCOPED_TRACE(sound);
+        World fresh;
+        AudioRecorder heard;
+        fresh.system<AudioSystem>().setOutput(&heard);
+        const std::string field = *sound ? std::string(R"(, "explosionSound": ")") + sound + "\"" : "";
+        loadSceneText(fresh,
+                      range(R"({"type": "Weapon", "kind": "projectile", "muzzle": "#2", "projectile": "#9",
+                               "explosionRadius": 3)" +
+                                field + "}",
+                            R"(, {"id": 9, "name": "Shell", "active": false, "components": [
+                                {"type": "SphereCollider", "radius": 0.1}, {"type": "RigidBody", "useGravity": false}]})"),
+                      dir);
+        fresh.tick(1.f / 30.f);
+        objectAt(fresh, "Shooter/Gun").getComponent<Weapon>()->shoot();
+        runFrames(fresh, 45, 1.f / 30.f);
+        EXPECT_EQ(heard.started(*sound ? sound : "explosion"), 1);
+        fresh.system<AudioSystem>().setOutput(nullptr);
+    }
 }
 
 TEST_F(WeaponTest, BeamShowsToWhereItEndsDamagesAtTheRateAndStops) {

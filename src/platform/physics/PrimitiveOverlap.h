@@ -12,7 +12,7 @@ namespace engine {
 // The shapes are the ones Bullet's collision algorithms and GJK's distance see: a core (a sphere's
 // centre, a capsule's segment, a box's half extents less its margin) grown by the shape's margin, so
 // a box has corners rounded by its margin. Touching counts as overlapping.
-class PrimitiveOverlapTest {
+class PrimitiveOverlap {
 public:
     // Whether a sphere of `radius` around `center` overlaps `shape` placed at `placement` (a rotation and
     // a position); none when `shape` is not one of the three, which goes to Bullet.

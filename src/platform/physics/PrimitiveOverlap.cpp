@@ -1,4 +1,4 @@
-#include "platform/physics/PrimitiveOverlapTest.h"
+#include "platform/physics/PrimitiveOverlap.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
@@ -16,9 +16,9 @@ btVector3 nearestInBox(const btVector3& point, const btVector3& half) {
 
 } // namespace
 
-std::optional<bool> PrimitiveOverlapTest::sphereOverlaps(const btVector3& center, btScalar radius,
-                                                         const btCollisionShape& shape,
-                                                         const btTransform& placement) {
+std::optional<bool> PrimitiveOverlap::sphereOverlaps(const btVector3& center, btScalar radius,
+                                                     const btCollisionShape& shape,
+                                                     const btTransform& placement) {
     const btVector3 local = placement.invXform(center);
     btVector3 core;
     btScalar reach = radius;

@@ -12,7 +12,7 @@ namespace engine {
 // iterative convex cast for each. The shapes are the ones Bullet's support functions describe: a
 // box its full size (the margin Bullet keeps inside it added back), a sphere and a capsule their
 // radius. Like Bullet's cast, a ray that starts inside a shape or only touches its surface misses it.
-class PrimitiveRayTest {
+class PrimitiveRayCast {
 public:
     struct Hit {
         btScalar fraction; // along the segment, 0 at its start and 1 at its end

@@ -1,4 +1,4 @@
-#include "platform/physics/PrimitiveRayTest.h"
+#include "platform/physics/PrimitiveRayCast.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
@@ -128,12 +128,12 @@ std::optional<LocalHit> enterShape(const LocalRay& ray, const btCollisionShape& 
 
 } // namespace
 
-bool PrimitiveRayTest::handles(const btCollisionShape& shape) {
+bool PrimitiveRayCast::handles(const btCollisionShape& shape) {
     const int type = shape.getShapeType();
     return type == SPHERE_SHAPE_PROXYTYPE || type == BOX_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
 }
 
-std::optional<PrimitiveRayTest::Hit> PrimitiveRayTest::test(const btVector3& from, const btVector3& to,
+std::optional<PrimitiveRayCast::Hit> PrimitiveRayCast::test(const btVector3& from, const btVector3& to,
                                                             const btCollisionShape& shape,
                                                             const btTransform& placement) {
     const std::optional<LocalHit> hit = enterShape(localRay(from, to, placement), shape);

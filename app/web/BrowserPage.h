@@ -1,0 +1,41 @@
+#pragma once
+
+#include "../window/WindowedGame.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+// What the game says to the page (page.js) and asks of it: the start options from the page's URL,
+// the frames the browser's animation frames give at the game's rate, the end of the run.
+class BrowserPage {
+public:
+    // The page's arguments: --scene S, --level N, --replay FILE, --size WxH, --safe-area L,T,R,B.
+    // The game's files are at /game, the store on the mounted browser storage at /store.
+    static WindowedGameOptions options(const std::vector<std::string>& args);
+    // "x y w h" of the interface object at `path` in CSS pixels (origin top-left), or "" while it is
+    // not shown.
+    static std::string widgetRect(engine::World& world, const std::string& path);
+
+    // Whether this animation frame plays a game frame: the game runs at its own 30 or 60 fps
+    // whatever rate the display refreshes at.
+    bool frameDue(engine::World* world);
+    // Tells the page once that the first picture is on the screen, and of each scene that starts.
+    void frameDrawn(engine::World* world);
+    // A hidden page is a lost focus for the game, as a window's is.
+    void pushFocusLoss();
+    void failed(int code);
+    void ended(int code);
+
+private:
+    double lastFrame_ = 0.0;
+    bool drawn_ = false;
+    std::string scene_;
+};
+
+} // namespace app
