@@ -85,7 +85,8 @@ for target in "${targets[@]}"; do
         "${parallel[@]}" "$corpus" >"$log" 2>&1)
     code=$?
     set -e
-    [ "$jobs" -gt 1 ] && cat "$work"/fuzz-*.log >>"$log" 2>/dev/null
+    # With several jobs libFuzzer copies each job's log into its own output as the job ends, so the
+    # figures below are counted once from there.
     executions=$(grep -h 'stat::number_of_executed_units' "$log" | awk '{s += $2} END {print s + 0}')
     total=$((total + executions))
     # Crashes, leaks, timeouts and running out of memory fail; a slow unit (over 10 s, under the

@@ -1,7 +1,6 @@
 #include "InterfaceRenderer.h"
 
 #include "ShaderProgram.h"
-#include "level/GameManager.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -125,11 +124,10 @@ ScreenRect square(glm::vec2 centre, float half) {
     return {centre, glm::vec2(half)};
 }
 
-// "1:05" for 65 seconds, rounded up so that 0:00 shows only at the end.
-std::string minutesAndSeconds(float seconds) {
-    const int whole = std::max(static_cast<int>(std::ceil(seconds)), 0);
-    const int rest = whole % 60;
-    return std::to_string(whole / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+// The part of a rectangle from its left edge that `amount` (0 ... 1) fills.
+ScreenRect leftPart(const ScreenRect& r, float amount) {
+    const float share = std::clamp(amount, 0.f, 1.f);
+    return {{r.centre.x - r.halfSize.x * (1.f - share), r.centre.y}, {r.halfSize.x * share, r.halfSize.y}};
 }
 
 constexpr float white[4] = {1.f, 1.f, 1.f, 1.f};
@@ -330,8 +328,11 @@ void InterfaceRenderer::draw(engine::World& world, const std::vector<const engin
     ui_ = &world.system<engine::UiSystem>();
     begin(ui_->screenSize());
     drawWorldLabels(world, worldLabels);
+    // An open modal card hides the rest of the interface: only it and what it holds are drawn.
+    const engine::Panel* modal = ui_->modalPanel();
     world.forEachObject([&](engine::GameObject& object) {
-        if (object.getComponentInParent<engine::Canvas>()) drawObject(object);
+        if (ui_->shownOverModal(object, modal) && object.getComponentInParent<engine::Canvas>())
+            drawObject(object);
     });
     glBindVertexArray(0);
 }
@@ -370,101 +371,130 @@ void InterfaceRenderer::drawLabel(const engine::Text& label) {
         text(line, {layout->box.centre.x, y}, layout->pixelSize, rgba);
         y += layout->lineHeight;
     }
-    drawPageCount(label.gameObject(), *layout);
 }
 
-// Pages of a help that shows one at a time say which one this is.
-void InterfaceRenderer::drawPageCount(engine::GameObject& page, const engine::TextLayout& layout) {
-    const engine::GameObject* book = page.parent();
-    if (!book || !page.name().starts_with("Page")) return;
-    int count = 0, shown = 0;
-    for (const auto& child : book->children())
-        if (child->name().starts_with("Page") && child->getComponent<engine::Text>()) {
-            ++count;
-            if (child.get() == &page) shown = count;
-        }
-    if (count < 2) return;
-    const std::string line = "Page " + std::to_string(shown) + " of " + std::to_string(count);
-    const float size = layout.pixelSize * 0.8f;
-    const float grey[4] = {0.85f, 0.88f, 0.92f, 1.f};
-    const float below = layout.ink.centre.y + layout.ink.halfSize.y + layout.lineHeight * 0.8f;
-    text(line, {layout.box.centre.x, below}, size, grey);
+// The pictures a scene can name as an image's sprite; any other sprite is a plain (fillable) colour.
+const std::unordered_map<std::string_view, InterfaceRenderer::Picture>& InterfaceRenderer::pictures() {
+    static const std::unordered_map<std::string_view, Picture> table = {
+        {"joystick", &InterfaceRenderer::drawNothing}, // the stick draws itself where the finger is
+        {"star", &InterfaceRenderer::drawStar},          {"lock", &InterfaceRenderer::drawLock},
+        {"up", &InterfaceRenderer::drawArrowButton},     {"down", &InterfaceRenderer::drawArrowButton},
+        {"spinner", &InterfaceRenderer::drawSpinner},    {"ring", &InterfaceRenderer::drawRound},
+        {"disc", &InterfaceRenderer::drawRound},         {"bar", &InterfaceRenderer::drawBar},
+        {"form-fish", &InterfaceRenderer::drawFish},     {"form-bee", &InterfaceRenderer::drawBee},
+        {"form-person", &InterfaceRenderer::drawPerson}, {"kind-ground", &InterfaceRenderer::drawGroundKind},
+        {"kind-air", &InterfaceRenderer::drawAirKind},   {"kind-water", &InterfaceRenderer::drawWaterKind},
+    };
+    return table;
 }
 
-void InterfaceRenderer::drawFormIcons(const ScreenRect& bar) {
-    // The form slider's three stops: fish at 0, bee at the middle, person at 1.
-    const float x0 = bar.centre.x - bar.halfSize.x, x1 = bar.centre.x + bar.halfSize.x;
-    const float r = std::max(bar.halfSize.y * 0.42f, 6.f);
-    const float y = bar.centre.y - bar.halfSize.y - r * 0.9f;
-    const float blue[4] = {0.35f, 0.75f, 1.f, 1.f}, yellow[4] = {1.f, 0.82f, 0.15f, 1.f};
-    const float dark[4] = {0.1f, 0.1f, 0.1f, 1.f}, skin[4] = {1.f, 0.85f, 0.7f, 1.f};
-    // Fish: a body and a tail.
-    fill({{x0 + r * 0.2f, y}, {r, r * 0.55f}}, blue, Shape::Disc);
-    fill({{x0 - r * 1.f, y}, {r * 0.5f, r * 0.5f}}, blue, Shape::TriangleDown);
-    // Bee: a striped body and wings.
-    const float xb = (x0 + x1) * 0.5f;
-    fill({{xb - r * 0.45f, y - r * 0.6f}, {r * 0.5f, r * 0.35f}}, white, Shape::Disc);
-    fill({{xb + r * 0.45f, y - r * 0.6f}, {r * 0.5f, r * 0.35f}}, white, Shape::Disc);
-    fill({{xb, y}, {r * 0.9f, r * 0.6f}}, yellow, Shape::Disc);
-    fill({{xb, y}, {r * 0.12f, r * 0.55f}}, dark);
-    // Person: a head and a body.
-    fill(square({x1, y - r * 0.55f}, r * 0.4f), skin, Shape::Disc);
-    fill({{x1, y + r * 0.35f}, {r * 0.45f, r * 0.5f}}, blue, Shape::Rounded);
+void InterfaceRenderer::drawNothing(const engine::Image&, const ScreenRect&, const float*) {}
+
+void InterfaceRenderer::drawStar(const engine::Image&, const ScreenRect& r, const float* rgba) {
+    fill(square(r.centre, r.halfSize.x * 0.75f), shadowInk, Shape::Star);
+    fill(square(r.centre, r.halfSize.x * 0.7f), rgba, Shape::Star);
+}
+
+// A locked level is darkened and shows a padlock.
+void InterfaceRenderer::drawLock(const engine::Image&, const ScreenRect& r, const float* rgba) {
+    const float side = std::min(r.halfSize.x, r.halfSize.y);
+    fill(r, rgba, Shape::Rounded);
+    const float grey[4] = {0.85f, 0.85f, 0.88f, 1.f};
+    fill(square(r.centre - glm::vec2(0.f, side * 0.22f), side * 0.3f), grey, Shape::Ring);
+    fill({r.centre + glm::vec2(0.f, side * 0.15f), {side * 0.38f, side * 0.28f}}, grey, Shape::Rounded);
+}
+
+void InterfaceRenderer::drawArrowButton(const engine::Image& image, const ScreenRect& r, const float* rgba) {
+    const float side = std::min(r.halfSize.x, r.halfSize.y);
+    fill(r, rgba, Shape::Rounded);
+    fill(square(r.centre, side * 0.45f), white,
+         image.sprite == "up" ? Shape::TriangleUp : Shape::TriangleDown);
+}
+
+// A ring or a disc as big as fits the rectangle (markers, the reticle's parts).
+void InterfaceRenderer::drawRound(const engine::Image& image, const ScreenRect& r, const float* rgba) {
+    fill(square(r.centre, std::min(r.halfSize.x, r.halfSize.y)), rgba,
+         image.sprite == "ring" ? Shape::Ring : Shape::Disc);
+}
+
+void InterfaceRenderer::drawSpinner(const engine::Image&, const ScreenRect& r, const float* rgba) {
+    fill(square(r.centre, std::min(r.halfSize.x, r.halfSize.y)), rgba, Shape::Ring);
+}
+
+// A gauge: a dark track and the filled part from the left (a label on it is the scene's own text).
+void InterfaceRenderer::drawBar(const engine::Image& image, const ScreenRect& r, const float* rgba) {
+    fill(inset(r, -3.f), track, Shape::Rounded);
+    fill(leftPart(r, image.fillAmount), rgba, Shape::Rounded);
+}
+
+// The forms, as the slider's stops and the enemy list show them: the image's colour is the body's.
+void InterfaceRenderer::drawFish(const engine::Image&, const ScreenRect& r, const float* rgba) {
+    const float s = std::min(r.halfSize.x, r.halfSize.y);
+    fill({r.centre + glm::vec2(s * 0.25f, 0.f), {s * 0.75f, s * 0.45f}}, rgba, Shape::Disc);
+    fill({r.centre - glm::vec2(s * 0.7f, 0.f), {s * 0.35f, s * 0.4f}}, rgba, Shape::TriangleDown);
+}
+
+void InterfaceRenderer::drawBee(const engine::Image&, const ScreenRect& r, const float* rgba) {
+    const float s = std::min(r.halfSize.x, r.halfSize.y);
+    const float dark[4] = {0.1f, 0.1f, 0.1f, 1.f};
+    fill({r.centre + glm::vec2(-s * 0.35f, -s * 0.45f), {s * 0.4f, s * 0.3f}}, white, Shape::Disc);
+    fill({r.centre + glm::vec2(s * 0.35f, -s * 0.45f), {s * 0.4f, s * 0.3f}}, white, Shape::Disc);
+    fill({r.centre + glm::vec2(0.f, s * 0.15f), {s * 0.75f, s * 0.5f}}, rgba, Shape::Disc);
+    fill({r.centre + glm::vec2(0.f, s * 0.15f), {s * 0.1f, s * 0.45f}}, dark);
+}
+
+void InterfaceRenderer::drawPerson(const engine::Image&, const ScreenRect& r, const float* rgba) {
+    const float s = std::min(r.halfSize.x, r.halfSize.y);
+    const float skin[4] = {1.f, 0.85f, 0.7f, 1.f};
+    fill(square(r.centre - glm::vec2(0.f, s * 0.5f), s * 0.38f), skin, Shape::Disc);
+    fill({r.centre + glm::vec2(0.f, s * 0.4f), {s * 0.45f, s * 0.5f}}, rgba, Shape::Rounded);
+}
+
+// Enemy kinds by where they fight: a tower on the ground, wings in the air, a wave in the water.
+void InterfaceRenderer::drawGroundKind(const engine::Image&, const ScreenRect& r, const float* rgba) {
+    const float s = std::min(r.halfSize.x, r.halfSize.y);
+    fill({r.centre + glm::vec2(0.f, s * 0.35f), {s * 0.8f, s * 0.45f}}, rgba, Shape::Rounded);
+    fill(square(r.centre - glm::vec2(0.f, s * 0.3f), s * 0.4f), rgba, Shape::Disc);
+}
+
+void InterfaceRenderer::drawAirKind(const engine::Image&, const ScreenRect& r, const float* rgba) {
+    const float s = std::min(r.halfSize.x, r.halfSize.y);
+    fill({r.centre - glm::vec2(s * 0.45f, 0.f), {s * 0.5f, s * 0.7f}}, rgba, Shape::TriangleUp);
+    fill({r.centre + glm::vec2(s * 0.45f, 0.f), {s * 0.5f, s * 0.7f}}, rgba, Shape::TriangleUp);
+    fill(square(r.centre, s * 0.3f), rgba, Shape::Disc);
+}
+
+void InterfaceRenderer::drawWaterKind(const engine::Image&, const ScreenRect& r, const float* rgba) {
+    const float s = std::min(r.halfSize.x, r.halfSize.y);
+    fill(square(r.centre - glm::vec2(s * 0.45f, 0.f), s * 0.45f), rgba, Shape::Ring);
+    fill(square(r.centre + glm::vec2(s * 0.45f, 0.f), s * 0.45f), rgba, Shape::Ring);
+    fill({r.centre + glm::vec2(0.f, s * 0.55f), {s, s * 0.15f}}, rgba, Shape::Rounded);
 }
 
 void InterfaceRenderer::drawImage(engine::GameObject& object, const ScreenRect& r) {
     const auto* image = object.getComponent<engine::Image>();
     float rgba[4];
     colorOf(image->color, rgba);
-    const std::string& sprite = image->sprite;
-    const float side = std::min(r.halfSize.x, r.halfSize.y);
-    if (sprite == "joystick") return; // the stick draws itself where the finger is
-    if (sprite == "star") {
-        fill(square(r.centre, r.halfSize.x * 0.75f), shadowInk, Shape::Star);
-        fill(square(r.centre, r.halfSize.x * 0.7f), rgba, Shape::Star);
+    if (const auto found = pictures().find(image->sprite); found != pictures().end()) {
+        (this->*found->second)(*image, r, rgba);
         return;
     }
-    if (sprite == "lock") {
-        // A locked level is darkened and shows a padlock.
-        fill(r, rgba, Shape::Rounded);
-        const float grey[4] = {0.85f, 0.85f, 0.88f, 1.f};
-        fill(square(r.centre - glm::vec2(0.f, side * 0.22f), side * 0.3f), grey, Shape::Ring);
-        fill({r.centre + glm::vec2(0.f, side * 0.15f), {side * 0.38f, side * 0.28f}}, grey, Shape::Rounded);
-        return;
+    fill(leftPart(r, image->fillAmount), rgba,
+         object.getComponent<engine::Button>() ? Shape::Rounded : Shape::Rect);
+}
+
+// A modal panel is a card with a shadow over the dimmed scene; other panels are plain backdrops.
+void InterfaceRenderer::drawPanel(const engine::Panel& panel, const ScreenRect& r) {
+    float rgba[4];
+    colorOf(panel.color, rgba);
+    const bool screen = r.halfSize.x * 2.f >= screen_.x - 1.f && r.halfSize.y * 2.f >= screen_.y - 1.f;
+    if (panel.modal) {
+        const float dim[4] = {0.f, 0.f, 0.f, 0.6f}, shadow[4] = {0.f, 0.f, 0.f, 0.5f};
+        fill({screen_ * 0.5f, screen_ * 0.5f}, dim);
+        const float lift = std::max(r.halfSize.y * 0.03f, 4.f);
+        fill({r.centre + glm::vec2(lift * 0.5f, lift), r.halfSize + lift * 0.5f}, shadow, Shape::Rounded);
     }
-    if (sprite == "up" || sprite == "down") {
-        fill(r, rgba, Shape::Rounded);
-        fill(square(r.centre, side * 0.45f), white, sprite == "up" ? Shape::TriangleUp : Shape::TriangleDown);
-        return;
-    }
-    if (sprite == "ring" || sprite == "disc") {
-        fill(square(r.centre, side), rgba, sprite == "ring" ? Shape::Ring : Shape::Disc);
-        return;
-    }
-    if (sprite == "spinner") {
-        fill(square(r.centre, side), rgba, Shape::Ring);
-        return;
-    }
-    const float amount = std::clamp(image->fillAmount, 0.f, 1.f);
-    const bool bar = object.name() == "PlayerHealthBar" || object.name() == "TimerImg";
-    if (bar) fill(inset(r, -3.f), track, Shape::Rounded);
-    const float x0 = r.centre.x - r.halfSize.x;
-    const ScreenRect part{{x0 + r.halfSize.x * amount, r.centre.y}, {r.halfSize.x * amount, r.halfSize.y}};
-    fill(part, rgba, bar || object.getComponent<engine::Button>() ? Shape::Rounded : Shape::Rect);
-    if (!bar) return;
-    // Bars say what they measure: the hero's health in per cent, the countdown in minutes and seconds.
-    std::string label;
-    if (object.name() == "PlayerHealthBar") {
-        label = "HP " + std::to_string(static_cast<int>(std::lround(amount * 100.f))) + "%";
-    } else {
-        const GameManager* game = GameManager::instance.get();
-        // Until the level's countdown starts its bar is full and its time unknown.
-        const float left = game ? game->secondsLeft() : 0.f;
-        label = left <= 0.f && amount >= 1.f ? "-:--" : minutesAndSeconds(left);
-    }
-    const float size = r.halfSize.y * 1.6f;
-    text(label, r.centre + glm::vec2(1.5f, 1.5f), size, shadowInk);
-    text(label, r.centre, size, white);
+    fill(r, rgba, screen ? Shape::Rect : Shape::Rounded);
 }
 
 void InterfaceRenderer::drawObject(engine::GameObject& object) {
@@ -479,7 +509,6 @@ void InterfaceRenderer::drawObject(engine::GameObject& object) {
         return;
     }
     for (const auto& component : object.components()) {
-        float rgba[4];
         if (auto* image = dynamic_cast<engine::Image*>(component.get())) {
             if (!image->enabled) continue;
             if (const auto r = ui_->rectOf(object)) drawImage(object, *r);
@@ -491,10 +520,7 @@ void InterfaceRenderer::drawObject(engine::GameObject& object) {
         if (!found) continue;
         const ScreenRect r = *found;
         if (auto* panel = dynamic_cast<engine::Panel*>(widget)) {
-            colorOf(panel->color, rgba);
-            const bool screen =
-                r.halfSize.x * 2.f >= screen_.x - 1.f && r.halfSize.y * 2.f >= screen_.y - 1.f;
-            fill(r, rgba, screen ? Shape::Rect : Shape::Rounded);
+            drawPanel(*panel, r);
         } else if (auto* button = dynamic_cast<engine::Button*>(widget)) {
             // A button with a picture is drawn by it; a bare one gets a plain face.
             if (!object.getComponent<engine::Image>()) {
@@ -517,7 +543,6 @@ void InterfaceRenderer::drawObject(engine::GameObject& object) {
                   {(hx - bar.centre.x + bar.halfSize.x) * 0.5f, bar.halfSize.y}},
                  done, Shape::Rounded);
             fill(square({hx, r.centre.y}, r.halfSize.y * 0.7f), knob, Shape::Disc);
-            if (object.name() == "PlayerSlider") drawFormIcons(r);
         } else if (auto* toggle = dynamic_cast<engine::Toggle*>(widget)) {
             const float s = std::min(r.halfSize.y, r.halfSize.x) * 0.8f;
             const float box[4] = {0.95f, 0.95f, 0.95f, 1.f}, tick[4] = {0.2f, 0.55f, 0.25f, 1.f};

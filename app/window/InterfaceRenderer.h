@@ -5,10 +5,13 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 class GameObject;
+class Image;
+class Panel;
 class Text3D;
 class World;
 } // namespace engine
@@ -16,8 +19,9 @@ class World;
 namespace app {
 
 // Draws a world's interface over the scene with OpenGL 3.3 core: panels, buttons, bars, sliders,
-// toggles, the stick and the text labels, where the world's UiSystem lays them out, and the few
-// pictures the game names (stars, locks, arrows, the form icons) as shapes. Text standing in the world
+// toggles, the stick and the text labels, where the world's UiSystem lays them out, and the
+// pictures an image can name as its sprite (stars, locks, arrows, gauges, the forms, the enemies'
+// kinds) as shapes. It knows widgets only: every text it draws is the scene's own. Text standing in the world
 // (the lock-on marker over a target) is drawn first, flat at the place the main camera sees it. Needs a
 // current GL context for its whole life.
 class InterfaceRenderer {
@@ -44,12 +48,29 @@ public:
 
 private:
     struct Font;
+    // Draws one named picture in its rectangle with the image's colour.
+    using Picture = void (InterfaceRenderer::*)(const engine::Image&, const engine::ScreenRect&,
+                                                const float*);
+    static const std::unordered_map<std::string_view, Picture>& pictures();
+
     void drawWorldLabels(engine::World& world, const std::vector<const engine::Text3D*>& labels);
     void drawObject(engine::GameObject& object);
+    void drawPanel(const engine::Panel& panel, const engine::ScreenRect& r);
     void drawImage(engine::GameObject& object, const engine::ScreenRect& r);
     void drawLabel(const engine::Text& label);
-    void drawFormIcons(const engine::ScreenRect& track);
-    void drawPageCount(engine::GameObject& page, const engine::TextLayout& layout);
+    void drawNothing(const engine::Image&, const engine::ScreenRect&, const float*);
+    void drawStar(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
+    void drawLock(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
+    void drawArrowButton(const engine::Image& image, const engine::ScreenRect& r, const float* rgba);
+    void drawSpinner(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
+    void drawRound(const engine::Image& image, const engine::ScreenRect& r, const float* rgba);
+    void drawBar(const engine::Image& image, const engine::ScreenRect& r, const float* rgba);
+    void drawFish(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
+    void drawBee(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
+    void drawPerson(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
+    void drawGroundKind(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
+    void drawAirKind(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
+    void drawWaterKind(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
 
     bool ready_ = false;
     unsigned flatProgram_ = 0;

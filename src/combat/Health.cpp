@@ -3,7 +3,11 @@
 #include "level/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
+#include "platform/localization/Localization.h"
 #include "platform/weapon/DamageMessages.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr float hitPanelSeconds = 0.5f;
@@ -17,6 +21,16 @@ void Health::leaveBehind(const engine::Prefab& prefab, const engine::Transform& 
 
 void Health::onStart() {
     currentHealth = startingHealth;
+    if (sidesWithPlayer() && PlayerHealthText) showPlayerHealth();
+}
+
+void Health::showPlayerHealth() {
+    if (PlayerSlider) PlayerSlider->fillAmount = calculateHealth();
+    engine::Text* label = PlayerHealthText.get();
+    if (!label) return;
+    const int percent = static_cast<int>(std::lround(std::clamp(calculateHealth(), 0.f, 1.f) * 100.f));
+    label->text =
+        world().system<engine::Localization>().text(healthPhrase) + " " + std::to_string(percent) + "%";
 }
 
 bool Health::sidesWithPlayer() const {
@@ -42,7 +56,7 @@ void Health::ChangeHealth(float amount) {
     currentHealth += amount;
     if (gameObject().compareTag("Enemy")) updateEnemyBar();
     if (sidesWithPlayer()) {
-        PlayerSlider->fillAmount = calculateHealth();
+        showPlayerHealth();
         const bool kills = calculateHealth() <= 0.f && !dead && canDie;
         // A killing hit switches this object off, which would end its routines with the tint still
         // on: the level's manager, which outlives the hero, then times the tint instead.
@@ -94,6 +108,8 @@ void Health::reflect(engine::ClassBuilder<Health>& c) {
     c.field("smoke", &Health::smoke);
     c.field("enemyhealthSlider", &Health::enemyhealthSlider);
     c.field("PlayerSlider", &Health::PlayerSlider);
+    c.field("PlayerHealthText", &Health::PlayerHealthText);
+    c.field("healthPhrase", &Health::healthPhrase);
     c.field("obj", &Health::obj);
     c.field("Hitpanel", &Health::Hitpanel);
     c.method(engine::DamageMessages::changeHealth, &Health::ChangeHealth);

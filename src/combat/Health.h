@@ -4,6 +4,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 #include <string>
 
@@ -25,6 +26,9 @@ public:
     engine::Prefab smoke;
     engine::Ref<engine::Slider> enemyhealthSlider;
     engine::Ref<engine::Image> PlayerSlider;
+    // The hero's health in per cent on its bar, after the phrase `healthPhrase` ("HP 80%").
+    engine::Ref<engine::Text> PlayerHealthText;
+    std::string healthPhrase = "ui.hp";
     engine::Ref<engine::GameObject> obj;
     engine::Ref<engine::GameObject> Hitpanel;
     std::string deathSound = "explosion"; // heard where it dies; empty: silent
@@ -41,5 +45,6 @@ public:
 private:
     float calculateHealth() const { return currentHealth / maxHealth; }
     void updateEnemyBar();
+    void showPlayerHealth();
     bool sidesWithPlayer() const;
 };

@@ -20,9 +20,9 @@ std::optional<glm::vec2> ScreenMarker::seenAt(const engine::Camera& camera, cons
     return glm::vec2(seen.x, camera.screenSize().y - seen.y);
 }
 
-glm::vec2 ScreenMarker::edgeToward(const engine::World& world, const engine::Camera& camera,
+glm::vec2 ScreenMarker::edgeToward(engine::World& world, const engine::Camera& camera,
                                    const engine::Vec3& point, float margin) {
-    const engine::UiSystem& ui = const_cast<engine::World&>(world).system<engine::UiSystem>();
+    const engine::UiSystem& ui = world.system<engine::UiSystem>();
     const engine::ScreenInsets& safe = ui.safeInsets();
     const glm::vec2 size = camera.screenSize();
     const glm::vec2 low(safe.left + margin, safe.top + margin);
@@ -42,8 +42,8 @@ glm::vec2 ScreenMarker::edgeToward(const engine::World& world, const engine::Cam
     return centre + towards * fit;
 }
 
-bool ScreenMarker::onScreen(const engine::World& world, glm::vec2 pixel, float margin) {
-    const glm::vec2 size = const_cast<engine::World&>(world).system<engine::UiSystem>().screenSize();
+bool ScreenMarker::onScreen(engine::World& world, glm::vec2 pixel, float margin) {
+    const glm::vec2 size = world.system<engine::UiSystem>().screenSize();
     return pixel.x >= margin && pixel.y >= margin && pixel.x <= size.x - margin && pixel.y <= size.y - margin;
 }
 

@@ -25,10 +25,10 @@ public:
     static std::optional<glm::vec2> seenAt(const engine::Camera& camera, const engine::Vec3& point);
     // The point on the edge of the screen's safe area, `margin` pixels in, in the direction of
     // `point` from the centre (through the back of the camera when the point is behind it).
-    static glm::vec2 edgeToward(const engine::World& world, const engine::Camera& camera,
-                                const engine::Vec3& point, float margin);
+    static glm::vec2 edgeToward(engine::World& world, const engine::Camera& camera, const engine::Vec3& point,
+                                float margin);
     // Whether `pixel` is on the screen, at least `margin` pixels in from every edge.
-    static bool onScreen(const engine::World& world, glm::vec2 pixel, float margin);
+    static bool onScreen(engine::World& world, glm::vec2 pixel, float margin);
     // Moves `marker` so that its widget's centre is at `pixel`.
     static void place(engine::GameObject& marker, glm::vec2 pixel);
     // Moves `marker` to where the camera sees `pixel` at `distance` metres.

@@ -6,9 +6,15 @@
 #include <charconv>
 
 void EnemyStatsLabel::onStart() {
+    const std::string& name = gameObject().name();
+    if (!enemy)
+        for (engine::GameObject* candidate : world().objectsWithTag("Enemy"))
+            if (candidate->name() == name) {
+                enemy = candidate;
+                break;
+            }
     engine::Text* text = label.get();
     if (!text) return;
-    const std::string& name = gameObject().name();
     int index = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), index);
     const bool numbered = error == std::errc() && end == name.data() + name.size() && index >= 0;
@@ -19,6 +25,8 @@ void EnemyStatsLabel::onStart() {
 
 void EnemyStatsLabel::reflect(engine::ClassBuilder<EnemyStatsLabel>& c) {
     c.field("label", &EnemyStatsLabel::label);
+    c.field("icon", &EnemyStatsLabel::icon);
+    c.field("enemy", &EnemyStatsLabel::enemy);
     c.field("phrase", &EnemyStatsLabel::phrase);
 }
 

@@ -8,6 +8,9 @@
 #include "platform/core/World.h"
 #include "player/PlayerController.h"
 
+#include <algorithm>
+#include <cmath>
+
 engine::Ref<GameManager> GameManager::instance;
 
 namespace {
@@ -27,6 +30,18 @@ void GameManager::onStart() {
             levelsStuff[index]->setActive(true);
     spawnPlayer();
     PopulateEnemyStats();
+    showCountdown();
+}
+
+std::string GameManager::minutesAndSeconds(float seconds) {
+    const int whole = std::max(static_cast<int>(std::ceil(seconds)), 0);
+    const int rest = whole % 60;
+    return std::to_string(whole / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+void GameManager::showCountdown() {
+    if (engine::Text* label = TimerText.get())
+        label->text = countdownLoaded && timerSeconds > 0.f ? minutesAndSeconds(timer) : "-:--";
 }
 
 void GameManager::spawnPlayer() {
@@ -70,6 +85,7 @@ void GameManager::onPhysicsStep() {
         if (timerSeconds <= 0.f) return;
         timer -= engine::Time::fixedDeltaTime();
         TimerImg->fillAmount = timer / timerSeconds;
+        showCountdown();
         return;
     }
     // Expired: the level ends once, whatever StartTimer says now.
@@ -140,6 +156,7 @@ void GameManager::reflect(engine::ClassBuilder<GameManager>& c) {
     c.field("TimerValues", &GameManager::TimerValues);
     c.field("timer", &GameManager::timer);
     c.field("TimerImg", &GameManager::TimerImg);
+    c.field("TimerText", &GameManager::TimerText);
     c.field("timerSeconds", &GameManager::timerSeconds);
     c.field("isGameover", &GameManager::isGameover);
     c.field("lossReason", &GameManager::lossReason);

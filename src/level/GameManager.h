@@ -3,6 +3,10 @@
 #include "platform/core/Prefab.h"
 #include "platform/core/Reflect.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+#include <vector>
 
 #include <string>
 #include <vector>
@@ -18,6 +22,8 @@ public:
     engine::Ref<engine::GameObject> Player;
     std::vector<float> TimerValues;
     engine::Ref<engine::Image> TimerImg;
+    // The countdown on its bar in minutes and seconds; "-:--" until it runs.
+    engine::Ref<engine::Text> TimerText;
     bool isGameover = false;
     // The phrase the game-over panel gives as the reason; the last cause named wins.
     std::string lossReason;
@@ -42,12 +48,15 @@ public:
 
     int currentLevel() const { return level; }
     float secondsLeft() const { return timer; }
+    // "1:05" for 65 seconds, rounded up so that 0:00 shows only at the end.
+    static std::string minutesAndSeconds(float seconds);
 
     static void reflect(engine::ClassBuilder<GameManager>& c);
 
 private:
     void PopulateEnemyStats();
     bool loadCountdown();
+    void showCountdown();
 
     int level = 0;
     float timer = 0.f;

@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/localization/Localization.h"
 #include "platform/store/Settings.h"
 
 namespace {
@@ -16,6 +18,16 @@ void HelpPanelScript::onStart() {
         return;
     }
     invoke("lateScene", stopDelay);
+    showPageCount();
+}
+
+void HelpPanelScript::showPageCount() {
+    engine::Text* label = pageCount.get();
+    if (!label) return;
+    const size_t pages = Panels.size();
+    label->text = pages < 2 ? std::string()
+                            : world().system<engine::Localization>().text(pagePhrase) + " " +
+                                  std::to_string(count + 1) + " / " + std::to_string(pages);
 }
 
 void HelpPanelScript::lateScene() {
@@ -28,6 +40,7 @@ void HelpPanelScript::setPanels() {
     if (count < static_cast<int>(Panels.size())) {
         Panels[count - 1]->setActive(false);
         Panels[count]->setActive(true);
+        showPageCount();
         return;
     }
     engine::Time::setTimeScale(1.f);
@@ -38,6 +51,8 @@ void HelpPanelScript::setPanels() {
 void HelpPanelScript::reflect(engine::ClassBuilder<HelpPanelScript>& c) {
     c.field("Panels", &HelpPanelScript::Panels);
     c.field("count", &HelpPanelScript::count);
+    c.field("pageCount", &HelpPanelScript::pageCount);
+    c.field("pagePhrase", &HelpPanelScript::pagePhrase);
     c.method("setPanels", &HelpPanelScript::setPanels);
     c.method("lateScene", &HelpPanelScript::lateScene);
 }

@@ -1,6 +1,8 @@
 #include "level/LoadingScreenBarSystem.h"
 
+#include "level/LevelManager.h"
 #include "platform/core/World.h"
+#include "platform/localization/Localization.h"
 #include "platform/scene/SceneManager.h"
 
 #include <cmath>
@@ -24,8 +26,21 @@ void LoadingScreenBarSystem::onStart() {
     if (backGroundImageAndLoop) startRoutine(transitionImage(), "transitionImage");
 }
 
+void LoadingScreenBarSystem::showLevel() {
+    const int level = LevelManager::storedLevel();
+    engine::Localization& language = world().system<engine::Localization>();
+    if (levelName) levelName->text = language.text(levelPhrase + std::to_string(level));
+    // Each level has its own line, so that a replay of the same choice reads the same.
+    if (advice && adviceCount > 0)
+        advice->text = language.text(advicePhrase + std::to_string(level % adviceCount));
+    for (size_t i = 0; i < levelPictures.size(); ++i)
+        if (engine::GameObject* picture = levelPictures[i].get())
+            picture->setActive(static_cast<int>(i) == level);
+}
+
 void LoadingScreenBarSystem::loadingScreen(int sceneNo) {
     gameObject().setActive(true);
+    showLevel();
     startRoutine(Loading(sceneNo), "Loading");
 }
 
@@ -64,6 +79,12 @@ void LoadingScreenBarSystem::reflect(engine::ClassBuilder<LoadingScreenBarSystem
     c.field("LoopTime", &LoadingScreenBarSystem::LoopTime);
     c.field("backgroundImages", &LoadingScreenBarSystem::backgroundImages);
     c.field("vignetteEfectVolue", &LoadingScreenBarSystem::vignetteEfectVolue);
+    c.field("levelName", &LoadingScreenBarSystem::levelName);
+    c.field("advice", &LoadingScreenBarSystem::advice);
+    c.field("levelPictures", &LoadingScreenBarSystem::levelPictures);
+    c.field("levelPhrase", &LoadingScreenBarSystem::levelPhrase);
+    c.field("advicePhrase", &LoadingScreenBarSystem::advicePhrase);
+    c.field("adviceCount", &LoadingScreenBarSystem::adviceCount);
     c.method("loadingScreen", &LoadingScreenBarSystem::loadingScreen);
 }
 

@@ -2,6 +2,8 @@
 
 #include "camera/PlayerCamera.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/localization/Localization.h"
 #include "platform/localization/TypedText.h"
 
 #include <array>
@@ -42,7 +44,10 @@ void DialogueManager::StartDialogue(const Dialogue& dialogue) {
     }
     TurnOffUi();
     setFollowCamera(false);
-    nameText->text = dialogue.name;
+    // A speaker with a phrase of its own ("speaker.Coach") is named in the player's language.
+    engine::Localization& language = world().system<engine::Localization>();
+    const std::string speakerPhrase = "speaker." + dialogue.name;
+    nameText->text = language.has(speakerPhrase) ? language.text(speakerPhrase) : dialogue.name;
     speaker_ = dialogue.name;
     setences.clear();
     if (!phrases.empty()) localizedText->setTranslationName(phraseName(0));

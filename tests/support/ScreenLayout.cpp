@@ -89,8 +89,12 @@ std::vector<SeenItem> seenItems(engine::World& world) {
     std::vector<Drawn> drawn;
     // Opaque panels in drawing order: each hides what was drawn before it where it lies.
     std::vector<std::pair<size_t, Drawn>> covers;
+    // An open modal card hides everything else.
+    const engine::Panel* modal = ui.modalPanel();
     world.forEachObject([&](engine::GameObject& object) {
-        if (!object.activeInHierarchy() || !object.getComponentInParent<engine::Canvas>()) return;
+        if (!object.activeInHierarchy() || !object.getComponentInParent<engine::Canvas>() ||
+            !ui.shownOverModal(object, modal))
+            return;
         for (engine::Widget* widget : object.getComponents<engine::Widget>()) {
             if (!widget->isActiveAndEnabled()) continue;
             const std::optional<ScreenRect> rect = ui.screenRect(*widget);
@@ -145,9 +149,15 @@ std::vector<std::string> layoutProblems(engine::World& world, const ScreenShape&
     const float mm = pixelsPerMillimetre(shape);
     const float safeX0 = shape.safe.left, safeY0 = shape.safe.top;
     const float safeX1 = shape.pixels.x - shape.safe.right, safeY1 = shape.pixels.y - shape.safe.bottom;
+    // What an open modal card holds stays on it.
+    const engine::Panel* modal = world.system<engine::UiSystem>().modalPanel();
+    const std::optional<ScreenRect> card =
+        modal ? world.system<engine::UiSystem>().screenRect(*modal) : std::nullopt;
     for (size_t i = 0; i < seen.size(); ++i) {
         const SeenItem& a = seen[i];
         if (a.kind == SeenItem::Kind::Picture) continue;
+        if (card && !inside(a.rect, left(*card), top(*card), right(*card), bottom(*card)))
+            problems.push_back(a.path + " leaves its card: " + describe(a.rect) + " on " + describe(*card));
         if (!inside(a.rect, safeX0, safeY0, safeX1, safeY1))
             problems.push_back(a.path + " leaves the safe area: " + describe(a.rect));
         if (a.kind == SeenItem::Kind::Control &&

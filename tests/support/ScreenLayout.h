@@ -25,7 +25,7 @@ const std::vector<ScreenShape>& phoneShapes();
 float pixelsPerMillimetre(const ScreenShape& shape);
 
 // What a player sees of the interface: the controls and labels that are drawn and not hidden
-// behind a panel that covers the whole screen.
+// behind a panel that covers the whole screen, and only what an open modal card holds.
 struct SeenItem {
     std::string path;
     enum class Kind { Control, Label, Picture } kind = Kind::Picture;
@@ -41,7 +41,7 @@ std::vector<SeenItem> seenItems(engine::World& world);
 
 // Everything wrong with the layout on this screen, one line each: pieces off the screen or out
 // of the safe area, controls on top of each other, labels over each other or out of their box,
-// text under 12 pt and controls under 7 mm on a 6-inch phone.
+// text under 12 pt and controls under 7 mm on a 6-inch phone, and pieces off an open modal card.
 std::vector<std::string> layoutProblems(engine::World& world, const ScreenShape& shape);
 
 } // namespace testing_support

@@ -254,17 +254,38 @@ std::optional<TextLayout> UiSystem::layoutText(const Text& label) const {
     return layout;
 }
 
+Panel* UiSystem::modalPanel() const {
+    Panel* top = nullptr;
+    world_.forEachObject([&](GameObject& object) {
+        if (auto* panel = object.getComponent<Panel>();
+            panel && panel->modal && panel->isActiveAndEnabled() && object.getComponentInParent<Canvas>())
+            top = panel;
+    });
+    return top;
+}
+
+bool UiSystem::shownOverModal(const GameObject& object, const Panel* modal) const {
+    if (!modal) return true;
+    for (const GameObject* at = &object; at; at = at->parent())
+        if (at == &modal->gameObject()) return true;
+    return false;
+}
+
 Widget* UiSystem::hitTest(glm::vec2 pixels) const {
+    Panel* modal = modalPanel();
     // Pre-order is draw order, so the last hit is the one on top.
     Widget* top = nullptr;
     world_.forEachObject([&](GameObject& object) {
+        if (!shownOverModal(object, modal)) return;
         for (Widget* widget : object.getComponents<Widget>()) {
             if (!widget->isActiveAndEnabled() || !widget->raycastTarget) continue;
             const std::optional<ScreenRect> rect = screenRect(*widget);
             if (rect && rect->contains(pixels)) top = widget;
         }
     });
-    return top;
+    // Off the card a press still lands on the modal: it neither reaches the controls under it
+    // nor swipes the view.
+    return top ? top : modal;
 }
 
 Widget* UiSystem::handlerAt(glm::vec2 pixels) const {

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Canvas;
+class Panel;
 class Slider;
 class Text;
 class GameObject;
@@ -92,6 +93,12 @@ public:
     std::optional<TextLayout> layoutText(const Text& label) const;
     // The label's size in canvas units with the canvas's minimum applied.
     float fontSizeOf(const Text& label) const;
+
+    // The open modal panel drawn last (on top), or null. While one is open only its own widgets
+    // are drawn and hit; a press anywhere else lands on the panel and reaches nothing.
+    Panel* modalPanel() const;
+    // Whether the object is the open modal panel or lies inside it; every object when none is open.
+    bool shownOverModal(const GameObject& object, const Panel* modal) const;
 
     // The topmost active, enabled raycast target under the point (later objects draw on top,
     // children over their parents), whether or not it reacts to the pointer.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "support/Recorder.h"
@@ -277,6 +278,71 @@ TEST_F(UiSystemTest, WidgetsOutsideACanvasAreNotOnScreen) {
     loose.addComponent<Button>().size = {2000.f, 2000.f};
     EXPECT_FALSE(ui.screenRect(*loose.getComponent<Button>()).has_value());
     EXPECT_EQ(hitName(at(300, 0)), "");
+}
+
+// A modal card over the screen: a control under it (and one of a second canvas) is out of reach
+// while it is open, a press beside it swipes nothing, and its own controls work as usual.
+TEST(UiSystemModalTest, AnOpenModalCardIsTheOnlyPartOfTheInterfaceThePointerReaches) {
+    hookLog().clear();
+    TempDir dir;
+    World world;
+    loadSceneText(world, R"({"objects": [
+      {"id": 101, "components": [{"type": "Recorder", "label": "under"}]},
+      {"id": 102, "components": [{"type": "Recorder", "label": "on card"}]},
+      {"id": 103, "components": [{"type": "Recorder", "label": "other canvas"}]},
+      {"id": 1, "name": "Canvas", "components": [{"type": "Canvas", "minimumTouchSize": 0}], "children": [
+        {"id": 2, "name": "Under", "position": [-500, 0, 0], "components": [{"type": "Button", "size": [100, 100],
+          "onClick": [{"target": "#101:Recorder", "method": "Ping"}]}]},
+        {"id": 3, "name": "Card", "components": [{"type": "Panel", "size": [400, 300], "modal": true}], "children": [
+          {"id": 4, "name": "OnCard", "position": [0, -100, 0], "components": [{"type": "Button", "size": [100, 60],
+            "onClick": [{"target": "#102:Recorder", "method": "Ping"}]}]}]}]},
+      {"id": 5, "name": "Second", "components": [{"type": "Canvas", "minimumTouchSize": 0}], "children": [
+        {"id": 6, "name": "Help", "position": [500, 0, 0], "components": [{"type": "Button", "size": [100, 100],
+          "onClick": [{"target": "#103:Recorder", "method": "Ping"}]}]}]}
+    ]})",
+                  dir);
+    UiSystem& ui = world.system<UiSystem>();
+    const auto at = [](float x, float y) { return glm::vec2(640.f + x, 360.f - y); };
+    const auto tap = [&](glm::vec2 p) {
+        hookLog().clear();
+        ui.pointerDown(p);
+        ui.pointerMove(p + glm::vec2(30.f, 0.f));
+        ui.pointerUp(p + glm::vec2(30.f, 0.f));
+        std::vector<std::string> pings;
+        for (const std::string& line : hookLog())
+            if (line.starts_with("ping:")) pings.push_back(line.substr(5));
+        return pings;
+    };
+    GameObject& card = *world.find("Canvas/Card");
+    ASSERT_EQ(ui.modalPanel(), card.getComponent<Panel>());
+    EXPECT_TRUE(ui.shownOverModal(*world.find("Canvas/Card/OnCard"), ui.modalPanel()));
+    EXPECT_FALSE(ui.shownOverModal(*world.find("Canvas/Under"), ui.modalPanel()));
+    struct Case {
+        glm::vec2 point;
+        const char* hit;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> open = {
+        {at(-500, 0), "Card", {}}, // the control under the card
+        {at(500, 0), "Card", {}},  // another canvas's control
+        {at(0, 200), "Card", {}},  // open view beside the card
+        {at(0, 0), "Card", {}},    // the card itself
+        {at(0, -100), "OnCard", {"on card"}},
+    };
+    for (const Case& c : open) {
+        SCOPED_TRACE(::testing::Message() << "at " << c.point.x << ", " << c.point.y);
+        ASSERT_NE(ui.hitTest(c.point), nullptr);
+        EXPECT_EQ(ui.hitTest(c.point)->gameObject().name(), c.hit);
+        EXPECT_EQ(tap(c.point), c.calls);
+        EXPECT_EQ(ui.takeLookSwipe(), glm::vec2(0.f)) << "no swipe starts under a card";
+    }
+    // Closed, everything is reachable again and open view swipes.
+    card.setActive(false);
+    EXPECT_EQ(ui.modalPanel(), nullptr);
+    EXPECT_EQ(tap(at(-500, 0)), std::vector<std::string>{"under"});
+    EXPECT_EQ(tap(at(500, 0)), std::vector<std::string>{"other canvas"});
+    EXPECT_EQ(tap(at(0, 200)), std::vector<std::string>{});
+    EXPECT_EQ(ui.takeLookSwipe(), glm::vec2(30.f, 0.f));
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "support/BinaryRun.h"
 #include "support/CaseName.h"
 #include "support/SceneFixture.h"
@@ -99,6 +102,16 @@ Outcome takeScreenshot(TempDir& dir, const std::filesystem::path& png, int frame
                       "FORMSHIFT_AD_SETTINGS=" + adFile.string()});
 }
 
+// A shape as the command line gives it: "1920x1080", and its safe area "left,top,right,bottom".
+std::string sizeArg(const ScreenShape& shape) {
+    return std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
+}
+
+std::string safeArg(const ScreenShape& shape) {
+    return std::to_string(int(shape.safe.left)) + "," + std::to_string(int(shape.safe.top)) + "," +
+           std::to_string(int(shape.safe.right)) + "," + std::to_string(int(shape.safe.bottom));
+}
+
 bool noWindowHere(const Outcome& run) {
     return run.err.find("no screenshot without a window") != std::string::npos ||
            run.err.find("this build has no window") != std::string::npos;
@@ -106,8 +119,10 @@ bool noWindowHere(const Outcome& run) {
 
 // The same moment without a window, with the advertisements' strip taken into account as the
 // window does.
-void replay(World& world, const Shot& shot, const ScreenShape& shape, const AdSettings& ads) {
+void replay(World& world, const Shot& shot, const ScreenShape& shape, const AdSettings& ads,
+            int language = 0) {
     Font::useFile(sourceDir() / "assets" / "fonts" / "DejaVuSans.ttf");
+    world.settings().setInt("Language", language);
     world.system<AdNetworks>().configure(ads);
     UiSystem& ui = world.system<UiSystem>();
     ui.setScreenSize(shape.pixels);
@@ -141,11 +156,7 @@ TEST_P(WindowScreenshotTest, EveryShapeShowsTheWidgetsWhereTheLayoutPutsThem) {
         SCOPED_TRACE(shape.name);
         const auto png =
             dir.path() / (std::string("shot-") + std::to_string(&shape - phoneShapes().data()) + ".png");
-        const std::string size =
-            std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
-        const std::string safe =
-            std::to_string(int(shape.safe.left)) + "," + std::to_string(int(shape.safe.top)) + "," +
-            std::to_string(int(shape.safe.right)) + "," + std::to_string(int(shape.safe.bottom));
+        const std::string size = sizeArg(shape), safe = safeArg(shape);
         const Outcome run =
             takeScreenshot(dir, png, shot.frames, adFile,
                            {"--scene", std::to_string(shot.scene), "--level", std::to_string(shot.level),
@@ -223,7 +234,7 @@ TEST(WindowWorldLabelTest, TheLockOnMarkerShowsWhereTheCameraSeesIt) {
     const auto steps = dir.write("steps.json", shot.steps);
     const auto adFile = dir.write("ads.json", noAds);
     const auto png = dir.path() / "marker.png";
-    const std::string size = std::to_string(int(shape.pixels.x)) + "x" + std::to_string(int(shape.pixels.y));
+    const std::string size = sizeArg(shape);
     const Outcome run = takeScreenshot(dir, png, shot.frames, adFile,
                                        {"--scene", "1", "--level", "0", "--scenario", steps.string(),
                                         "--size", size, "--data-dir", (dir.path() / "data").string()});
@@ -253,5 +264,195 @@ INSTANTIATE_TEST_SUITE_P(Moments, WindowScreenshotTest, ::testing::ValuesIn(shot
                          [](const ::testing::TestParamInfo<Shot>& info) {
                              return testing_support::caseName(info.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+// A moment with a modal card open: the pause, the results, the options, the help; in English and
+// in Urdu, whose phrases are longer.
+struct CardShot {
+    const char* name;
+    int scene;
+    const char* steps;
+    int frames;
+    int language;
+};
+
+void PrintTo(const CardShot& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr const char* pauseSteps = R"([{"time": 0.1, "call": "GameManager.SetPauseState", "arg": true}])";
+constexpr const char* wonSteps = R"([{"time": 0.1, "call": "UIManager.levelComplete"}])";
+constexpr const char* lostSteps = R"([{"time": 0.1, "call": "GameManager.GameOver"}])";
+
+const CardShot cardShots[] = {
+    {"pause", 1, pauseSteps, 12, 0},        {"pause_in_Urdu", 1, pauseSteps, 12, 1},
+    {"results", 1, wonSteps, 90, 0},        {"results_in_Urdu", 1, wonSteps, 90, 1},
+    {"game_over", 1, lostSteps, 90, 0},     {"options", 0, "options", 18, 0},
+    {"how_to_play", 0, "howtoplay", 18, 0},
+};
+
+std::string cardStepsOf(const CardShot& shot) {
+    const std::string steps = shot.steps;
+    if (steps == "options")
+        return std::string("[") + pastHelp + R"(, {"time": 0.4, "click": "Canvas/MainPanel/OptionsButton"}])";
+    if (steps == "howtoplay")
+        return std::string("[") + pastHelp + R"(, {"time": 0.4, "click": "Canvas/MainPanel/HelpButton"}])";
+    return steps;
+}
+
+ScreenRect grown(const ScreenRect& r, float by) {
+    return {r.centre, r.halfSize + glm::vec2(by)};
+}
+
+// Whatever the card holds that is drawn on it: its widgets and pictures, a little larger.
+std::vector<ScreenRect> drawnOnCard(World& world, GameObject& card) {
+    std::vector<ScreenRect> rects;
+    UiSystem& ui = world.system<UiSystem>();
+    world.forEachObject([&](GameObject& object) {
+        if (&object == &card || !object.activeInHierarchy() || !ui.shownOverModal(object, ui.modalPanel()))
+            return;
+        if (!object.getComponent<Widget>() && !object.getComponent<Image>()) return;
+        if (const auto r = ui.rectOf(object)) rects.push_back(grown(*r, 10.f));
+        if (const auto* label = object.getComponent<Text>())
+            if (const auto layout = ui.layoutText(*label)) rects.push_back(grown(layout->ink, 10.f));
+    });
+    return rects;
+}
+
+class CardScreenshotTest : public ::testing::TestWithParam<CardShot> {};
+
+// Planted faults this fails on: a see-through card (the pause panel's alpha at 0.6), a caption off
+// its card (the heading moved above it), and the controls under the card still drawn.
+TEST_P(CardScreenshotTest, AnOpenCardIsOpaqueHoldsItsCaptionsAndHidesTheControlsUnderIt) {
+    const CardShot& shot = GetParam();
+    TempDir dir;
+    const auto steps = dir.write("steps.json", cardStepsOf(shot));
+    const auto adFile = dir.write("ads.json", noAds);
+    for (const ScreenShape& shape : phoneShapes()) {
+        SCOPED_TRACE(shape.name);
+        const std::string size = sizeArg(shape), safe = safeArg(shape);
+        const auto data = dir.path() / ("data" + size);
+        {
+            SettingsStore saved(data);
+            saved.setInt("Language", shot.language);
+            ASSERT_TRUE(saved.save());
+        }
+        const auto png = dir.path() / ("card" + size + ".png");
+        const Outcome run = takeScreenshot(dir, png, shot.frames, adFile,
+                                           {"--scene", std::to_string(shot.scene), "--level", "1",
+                                            "--scenario", steps.string(), "--size", size, "--safe-area", safe,
+                                            "--data-dir", data.string()});
+        if (noWindowHere(run)) GTEST_SKIP() << "no window here: " << run.err;
+        ASSERT_EQ(run.code, 0) << run.err;
+        const Picture picture(png);
+        ASSERT_TRUE(picture.pixels) << png;
+
+        // The same moment without a window, as the run saw it.
+        World world;
+        const std::string cardSteps = cardStepsOf(shot);
+        replay(world, Shot{shot.name, shot.scene, 1, cardSteps.c_str(), shot.frames, false}, shape,
+               AdSettings::read(adFile), shot.language);
+        UiSystem& ui = world.system<UiSystem>();
+        Panel* modal = ui.modalPanel();
+        ASSERT_TRUE(modal) << "a card is open";
+        const ScreenRect card = *ui.screenRect(*modal);
+        for (const std::string& problem : layoutProblems(world, shape))
+            ADD_FAILURE() << problem;
+
+        // Opaque: the card's own colour wherever nothing is drawn on it.
+        const glm::vec3 cardColour(modal->color.r, modal->color.g, modal->color.b);
+        const std::vector<ScreenRect> onCard = drawnOnCard(world, modal->gameObject());
+        int probed = 0;
+        for (int j = 1; j < 12; ++j)
+            for (int i = 1; i < 16; ++i) {
+                const glm::vec2 p =
+                    card.centre - card.halfSize * 0.9f + card.halfSize * 1.8f * glm::vec2(i / 16.f, j / 12.f);
+                if (std::ranges::any_of(onCard, [&](const ScreenRect& r) { return r.contains(p); })) continue;
+                ++probed;
+                EXPECT_TRUE(near(picture.at(p), cardColour))
+                    << "the card at " << p.x << ", " << p.y << " reads " << picture.at(p).x << " "
+                    << picture.at(p).y << " " << picture.at(p).z;
+            }
+        EXPECT_GT(probed, 20);
+
+        // The controls of the screen under the card are neither drawn over it nor under its dimming.
+        world.forEachObject([&](GameObject& object) {
+            const auto* button = object.getComponent<Button>();
+            const auto* face = object.getComponent<Image>();
+            if (!button || !face || !face->sprite.empty() || !object.activeInHierarchy() ||
+                ui.shownOverModal(object, modal))
+                return;
+            const auto r = ui.rectOf(object);
+            if (!r || card.contains(r->centre) ||
+                !ScreenRect{shape.pixels * 0.5f, shape.pixels * 0.5f}.contains(r->centre))
+                return;
+            // Drawn over the dimming it shows its own colour; drawn under it, a face of that colour
+            // darkened evenly, which the dimmed scene is not.
+            const glm::vec3 colour(face->color.r, face->color.g, face->color.b);
+            int over = 0, dimmed = 0;
+            for (const float across : {-0.6f, -0.3f, 0.f, 0.3f, 0.6f}) {
+                const glm::vec3 seen = picture.at(r->centre + r->halfSize * glm::vec2(across, -0.8f));
+                over += near(seen, colour);
+                dimmed += glm::all(glm::lessThan(glm::abs(seen - colour * 0.4f), glm::vec3(0.03f)));
+            }
+            EXPECT_TRUE(over == 0 && dimmed < 5) << object.path() << " shows beside the card";
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardScreenshotTest, ::testing::ValuesIn(cardShots),
+                         [](const ::testing::TestParamInfo<CardShot>& info) {
+                             return testing_support::caseName(info.param.name);
+                         });
+
+// The loading screen names the level, shows its picture and a line of advice over the bar, at every
+// shape and inside the safe area.
+TEST(LoadingScreenshotTest, TheLoadingScreenShowsTheLevelsNameItsPictureAndAdvice) {
+    const char* steps =
+        R"([{"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},
+        {"time": 0.3, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.4, "click": "Canvas/MainPanel/StartButton"},
+        {"time": 0.5, "call": "LevelSelection.LoadScene", "arg": 0}])";
+    const Shot shot{"loading", 0, 0, steps, 17, false};
+    TempDir dir;
+    const auto stepsFile = dir.write("steps.json", steps);
+    const auto adFile = dir.write("ads.json", noAds);
+    for (const ScreenShape& shape : phoneShapes()) {
+        SCOPED_TRACE(shape.name);
+        const std::string size = sizeArg(shape), safe = safeArg(shape);
+        const auto png = dir.path() / ("loading" + size + ".png");
+        const Outcome run =
+            takeScreenshot(dir, png, shot.frames, adFile,
+                           {"--scene", "0", "--scenario", stepsFile.string(), "--size", size, "--safe-area",
+                            safe, "--data-dir", (dir.path() / ("data" + size)).string()});
+        if (noWindowHere(run)) GTEST_SKIP() << "no window here: " << run.err;
+        ASSERT_EQ(run.code, 0) << run.err;
+        const Picture picture(png);
+        ASSERT_TRUE(picture.pixels) << png;
+        World world;
+        replay(world, shot, shape, AdSettings::read(adFile));
+        GameObject* screen = world.find("Canvas/LoadingScreen");
+        ASSERT_TRUE(screen && screen->activeInHierarchy()) << "the loading screen is up";
+        for (const std::string& problem : layoutProblems(world, shape))
+            ADD_FAILURE() << problem;
+        EXPECT_EQ(world.find("Canvas/LoadingScreen/LevelName")->getComponent<Text>()->text, "Training pier");
+        EXPECT_FALSE(world.find("Canvas/LoadingScreen/Advice")->getComponent<Text>()->text.empty());
+        GameObject* sky = world.find("Canvas/LoadingScreen/LevelPicture/Sky");
+        GameObject* pier = world.find("Canvas/LoadingScreen/LevelPicture/Picture0/Pier");
+        ASSERT_TRUE(sky && pier && pier->activeInHierarchy()) << "the first level's picture";
+        GameObject* otherLevel = world.find("Canvas/LoadingScreen/LevelPicture")->findChild("Picture3");
+        ASSERT_TRUE(otherLevel);
+        EXPECT_FALSE(otherLevel->activeSelf()) << "only the chosen level's picture";
+        for (GameObject* part : {sky, pier}) {
+            const auto r = world.system<UiSystem>().rectOf(*part);
+            ASSERT_TRUE(r);
+            const Color& c = part->getComponent<Image>()->color;
+            EXPECT_TRUE(near(picture.at(r->centre + glm::vec2(r->halfSize.x * 0.8f, 0.f)), {c.r, c.g, c.b}))
+                << part->path() << " is drawn";
+        }
+    }
+}
 
 } // namespace
