@@ -62,7 +62,8 @@ struct WrittenLabel {
 
 void collectLabels(const nlohmann::json& node, const std::string& file, std::vector<WrittenLabel>& labels) {
     if (node.is_object()) {
-        if (const auto components = node.find("components"); components != node.end() && components->is_array()) {
+        if (const auto components = node.find("components");
+            components != node.end() && components->is_array()) {
             WrittenLabel label{file + ": " + node.value("name", std::string("?")), "", ""};
             bool hasText = false;
             for (const auto& component : *components) {
@@ -88,7 +89,8 @@ std::vector<WrittenLabel> shippedLabels() {
     for (const char* folder : {"scenes", "templates"})
         for (const auto& entry : fs::recursive_directory_iterator(sourceDir() / folder))
             if (entry.path().extension() == ".json")
-                collectLabels(readJson(entry.path()), fs::relative(entry.path(), sourceDir()).string(), labels);
+                collectLabels(readJson(entry.path()), fs::relative(entry.path(), sourceDir()).string(),
+                              labels);
     return labels;
 }
 
