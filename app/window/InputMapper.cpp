@@ -49,6 +49,22 @@ template <typename T> std::string reachableWithShortcut(engine::World& world, st
     });
 }
 
+// The widget a key works: the one that can react, else any carrying the shortcut (the world then
+// ignores the input, but a recording keeps what the player pressed).
+template <typename T> std::string widgetFor(engine::World& world, std::string_view shortcut) {
+    const std::string reachable = reachableWithShortcut<T>(world, shortcut);
+    return reachable.empty()
+               ? objectWithShortcut<T>(world, shortcut, [](const auto&, const auto&) { return true; })
+               : reachable;
+}
+
+// A button held down is let go even when it was hidden meanwhile.
+std::string pressedWithShortcut(engine::World& world, std::string_view shortcut) {
+    return objectWithShortcut<engine::Button>(
+        world, shortcut,
+        [](const engine::GameObject&, const engine::Button& button) { return button.isPressed(); });
+}
+
 } // namespace
 
 InputMapper::InputMapper(engine::World& world, SDL_Window* window) : world_(world), window_(window) {
@@ -94,7 +110,7 @@ void InputMapper::switchKey(engine::Key key, bool down) {
 }
 
 void InputMapper::clickButton(std::string_view shortcut) {
-    if (const std::string name = reachableWithShortcut<engine::Button>(world_, shortcut); !name.empty())
+    if (const std::string name = widgetFor<engine::Button>(world_, shortcut); !name.empty())
         send({{"clickButton", name}});
 }
 
@@ -107,14 +123,10 @@ void InputMapper::fire(bool down) {
     switchButton(fireButton, fireHolders_ > 0);
 }
 
-// Holds or lets go of an on-screen button by the keyboard or a controller, as a finger would; a
-// button held down is let go even when it was hidden meanwhile.
+// Holds or lets go of an on-screen button by the keyboard or a controller, as a finger would.
 void InputMapper::holdButton(std::string_view shortcut, bool down) {
-    const std::string name =
-        down ? reachableWithShortcut<engine::Button>(world_, shortcut)
-             : objectWithShortcut<engine::Button>(
-                   world_, shortcut,
-                   [](const engine::GameObject&, const engine::Button& b) { return b.isPressed(); });
+    std::string name = down ? std::string() : pressedWithShortcut(world_, shortcut);
+    if (name.empty()) name = widgetFor<engine::Button>(world_, shortcut);
     if (!name.empty()) send({{"holdButton", name}, {"down", down}});
 }
 
@@ -147,7 +159,7 @@ void InputMapper::focusLost() {
     held_.fill(false);
     fireHolders_ = 0;
     mouseFires_ = false;
-    clickButton("pause");
+    if (!reachableWithShortcut<engine::Button>(world_, "pause").empty()) clickButton("pause");
 }
 
 void InputMapper::key(const SDL_KeyboardEvent& event) {
