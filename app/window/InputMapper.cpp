@@ -30,6 +30,41 @@ constexpr float stickDeadZone = 0.2f;
 constexpr float stickLookSpeed = 6.f;
 const std::string fireButton(engine::InputState::fireButton);
 
+// The name of the first object whose widget of type T carries the shortcut and passes `accepts`,
+// else "": the window maps its keys to actions, and the scene says which widget does each.
+template <typename T, typename Accept>
+std::string objectWithShortcut(engine::World& world, std::string_view shortcut, Accept accepts) {
+    std::string found;
+    world.forEachObject([&](engine::GameObject& object) {
+        if (!found.empty()) return;
+        const T* widget = object.getComponent<T>();
+        if (widget && widget->shortcut == shortcut && accepts(object, *widget)) found = object.name();
+    });
+    return found;
+}
+
+template <typename T> std::string reachableWithShortcut(engine::World& world, std::string_view shortcut) {
+    return objectWithShortcut<T>(world, shortcut, [](const engine::GameObject& object, const T& widget) {
+        return object.activeInHierarchy() && widget.isActiveAndEnabled() && widget.interactable;
+    });
+}
+
+// The widget a key works: the one that can react, else any carrying the shortcut (the world then
+// ignores the input, but a recording keeps what the player pressed).
+template <typename T> std::string widgetFor(engine::World& world, std::string_view shortcut) {
+    const std::string reachable = reachableWithShortcut<T>(world, shortcut);
+    return reachable.empty()
+               ? objectWithShortcut<T>(world, shortcut, [](const auto&, const auto&) { return true; })
+               : reachable;
+}
+
+// A button held down is let go even when it was hidden meanwhile.
+std::string pressedWithShortcut(engine::World& world, std::string_view shortcut) {
+    return objectWithShortcut<engine::Button>(
+        world, shortcut,
+        [](const engine::GameObject&, const engine::Button& button) { return button.isPressed(); });
+}
+
 } // namespace
 
 InputMapper::InputMapper(engine::World& world, SDL_Window* window) : world_(world), window_(window) {
@@ -74,8 +109,9 @@ void InputMapper::switchKey(engine::Key key, bool down) {
     send({{down ? "pressKey" : "releaseKey", engine::keyName(key)}});
 }
 
-void InputMapper::clickButton(std::string_view name) {
-    send({{"clickButton", name}});
+void InputMapper::clickButton(std::string_view shortcut) {
+    if (const std::string name = widgetFor<engine::Button>(world_, shortcut); !name.empty())
+        send({{"clickButton", name}});
 }
 
 void InputMapper::resized(int width, int height) {
@@ -88,24 +124,26 @@ void InputMapper::fire(bool down) {
 }
 
 // Holds or lets go of an on-screen button by the keyboard or a controller, as a finger would.
-void InputMapper::holdButton(std::string_view object, bool down) {
-    send({{"holdButton", object}, {"down", down}});
+void InputMapper::holdButton(std::string_view shortcut, bool down) {
+    std::string name = down ? std::string() : pressedWithShortcut(world_, shortcut);
+    if (name.empty()) name = widgetFor<engine::Button>(world_, shortcut);
+    if (!name.empty()) send({{"holdButton", name}, {"down", down}});
 }
 
 void InputMapper::togglePause() {
-    for (const char* name : {"ResumeButton", "PauseButton"})
-        if (activeWidgetNamed<engine::Button>(world_, name)) {
-            clickButton(name);
+    for (const char* shortcut : {"resume", "pause"})
+        if (!reachableWithShortcut<engine::Button>(world_, shortcut).empty()) {
+            clickButton(shortcut);
             return;
         }
 }
 
 // In a level the form slider is moved and let go; in the menu the form's button is clicked.
-void InputMapper::chooseForm(float sliderValue, std::string_view menuButton) {
-    if (activeWidgetNamed<engine::Slider>(world_, "PlayerSlider"))
-        send({{"moveSlider", "PlayerSlider"}, {"value", sliderValue}});
+void InputMapper::chooseForm(float sliderValue, std::string_view form) {
+    if (const std::string slider = reachableWithShortcut<engine::Slider>(world_, "form"); !slider.empty())
+        send({{"moveSlider", slider}, {"value", sliderValue}});
     else
-        clickButton(menuButton);
+        clickButton(form);
 }
 
 void InputMapper::toggleFullscreen() {
@@ -121,7 +159,7 @@ void InputMapper::focusLost() {
     held_.fill(false);
     fireHolders_ = 0;
     mouseFires_ = false;
-    if (activeWidgetNamed<engine::Button>(world_, "PauseButton")) clickButton("PauseButton");
+    if (!reachableWithShortcut<engine::Button>(world_, "pause").empty()) clickButton("pause");
 }
 
 void InputMapper::key(const SDL_KeyboardEvent& event) {
@@ -146,11 +184,11 @@ void InputMapper::key(const SDL_KeyboardEvent& event) {
         fire(down);
         return;
     case SDLK_SPACE:
-        holdButton("UpButton", down);
+        holdButton("rise", down);
         return;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
-        holdButton("DownButton", down);
+        holdButton("sink", down);
         return;
     default:
         break;
@@ -161,10 +199,10 @@ void InputMapper::key(const SDL_KeyboardEvent& event) {
     }
     if (!down) return;
     if (key == SDLK_ESCAPE || key == SDLK_p) togglePause();
-    if (key == SDLK_z) chooseForm(1.f, "PersonButton");
-    if (key == SDLK_x) chooseForm(0.f, "FishButton");
-    if (key == SDLK_c) chooseForm(0.5f, "BeeButton");
-    if (key == SDLK_b) clickButton("BombButton");
+    if (key == SDLK_z) chooseForm(1.f, "person");
+    if (key == SDLK_x) chooseForm(0.f, "fish");
+    if (key == SDLK_c) chooseForm(0.5f, "bee");
+    if (key == SDLK_b) clickButton("bomb");
     if (key == SDLK_F11 || (key == SDLK_RETURN && (event.keysym.mod & KMOD_ALT))) toggleFullscreen();
 }
 
@@ -172,13 +210,13 @@ void InputMapper::controllerButton(const SDL_ControllerButtonEvent& event) {
     const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
     switch (event.button) {
     case SDL_CONTROLLER_BUTTON_A:
-        holdButton("UpButton", down);
+        holdButton("rise", down);
         break;
     case SDL_CONTROLLER_BUTTON_B:
-        holdButton("DownButton", down);
+        holdButton("sink", down);
         break;
     case SDL_CONTROLLER_BUTTON_X:
-        if (down) clickButton("BombButton");
+        if (down) clickButton("bomb");
         break;
     case SDL_CONTROLLER_BUTTON_Y:
         switchKey(engine::Key::Tab, down);
@@ -195,13 +233,13 @@ void InputMapper::controllerButton(const SDL_ControllerButtonEvent& event) {
         if (down) wheel_ += event.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER ? 1.f : -1.f;
         break;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        if (down) chooseForm(1.f, "PersonButton");
+        if (down) chooseForm(1.f, "person");
         break;
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        if (down) chooseForm(0.f, "FishButton");
+        if (down) chooseForm(0.f, "fish");
         break;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        if (down) chooseForm(0.5f, "BeeButton");
+        if (down) chooseForm(0.5f, "bee");
         break;
     default:
         break;

@@ -57,17 +57,18 @@ private:
     void setAxis(std::string_view name, float value);
     void switchButton(std::string_view name, bool down);
     void switchKey(engine::Key key, bool down);
-    void clickButton(std::string_view name);
+    // The first reachable button whose shortcut is `shortcut`; none: nothing happens.
+    void clickButton(std::string_view shortcut);
     void key(const SDL_KeyboardEvent& event);
     void controllerButton(const SDL_ControllerButtonEvent& event);
     void mouseButton(const SDL_MouseButtonEvent& event);
     void finger(const SDL_TouchFingerEvent& event);
     void focusLost();
     void fire(bool down);
-    void holdButton(std::string_view object, bool down);
+    void holdButton(std::string_view shortcut, bool down);
     float heldAxis(SDL_Scancode plusA, SDL_Scancode plusB, SDL_Scancode minusA, SDL_Scancode minusB) const;
     void togglePause();
-    void chooseForm(float sliderValue, std::string_view menuButton);
+    void chooseForm(float sliderValue, std::string_view form);
     void toggleFullscreen();
     float controllerAxis(SDL_GameControllerAxis axis) const;
 

@@ -27,6 +27,7 @@ struct Moment {
     int level;
     const char* steps;
     double seconds;
+    int language = 0; // the index into the phrase tables' languages: 1 is Urdu, whose phrases run longer
 };
 
 // Test names and failure messages show the case by its name.
@@ -34,20 +35,24 @@ void PrintTo(const Moment& c, std::ostream* out) {
     *out << c.name;
 }
 
+constexpr const char* pastHelp =
+    R"([{"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},
+        {"time": 0.3, "click": "Canvas/HelpPanel/NextButton"}])";
+constexpr const char* pastHelpThenStart =
+    R"([{"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},
+        {"time": 0.3, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.4, "click": "Canvas/MainPanel/StartButton"}])";
+constexpr const char* pastHelpThenOptions =
+    R"([{"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},
+        {"time": 0.3, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.4, "click": "Canvas/MainPanel/OptionsButton"}])";
+constexpr const char* pastHelpThenHowToPlay =
+    R"([{"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},
+        {"time": 0.3, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.4, "click": "Canvas/MainPanel/HelpButton"}])";
+
 const Moment moments[] = {
     {"first start with the help", 0, 0, "[]", 0.5},
-    {"menu", 0, 0,
-     R"([{"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},
-        {"time": 0.3, "click": "Canvas/HelpPanel/NextButton"}])",
-     0.5},
-    {"level selection", 0, 0,
-     R"([{"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},
-        {"time": 0.3, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.4, "click": "Canvas/MainPanel/StartButton"}])",
-     0.6},
-    {"options", 0, 0,
-     R"([{"time": 0.1, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.2, "click": "Canvas/HelpPanel/NextButton"},
-        {"time": 0.3, "click": "Canvas/HelpPanel/NextButton"}, {"time": 0.4, "click": "Canvas/MainPanel/OptionsButton"}])",
-     0.6},
+    {"menu", 0, 0, pastHelp, 0.5},
+    {"level selection", 0, 0, pastHelpThenStart, 0.6},
+    {"options", 0, 0, pastHelpThenOptions, 0.6},
     {"a level's start as the person", 1, 1, "[]", 1.0},
     {"a level's start as the fish", 1, 1,
      R"([{"time": 0.2, "slide": "Canvas/Controls/PlayerSlider", "value": 0}])", 3.0},
@@ -58,6 +63,14 @@ const Moment moments[] = {
     {"the results with stars", 1, 1, R"([{"time": 0.2, "call": "UIManager.levelComplete"}])", 4.0},
     {"the level lost", 1, 1, R"([{"time": 0.2, "message": "ChangeHealth", "object": "Hero", "arg": -100.0}])",
      4.0},
+    {"first start with the help in Urdu", 0, 0, "[]", 0.5, 1},
+    {"menu in Urdu", 0, 0, pastHelp, 0.5, 1},
+    {"level selection in Urdu", 0, 0, pastHelpThenStart, 0.6, 1},
+    {"options in Urdu", 0, 0, pastHelpThenOptions, 0.6, 1},
+    {"how to play", 0, 0, pastHelpThenHowToPlay, 0.6},
+    {"how to play in Urdu", 0, 0, pastHelpThenHowToPlay, 0.6, 1},
+    {"a level's start in Urdu", 1, 1, "[]", 1.0, 1},
+    {"the forms screen in Urdu", 2, 1, "[]", 1.0, 1},
 };
 
 class ScreenShapesTest : public ::testing::TestWithParam<Moment> {
@@ -67,6 +80,7 @@ protected:
         UiSystem& ui = world.system<UiSystem>();
         ui.setScreenSize(shape.pixels);
         ui.setSafeInsets(shape.safe);
+        world.settings().setInt("Language", moment.language);
         world.settings().setInt("CurrLevel", moment.level);
         world.scenes().setDataRoot(sourceDir());
         world.scenes().loadNow(moment.scene);

@@ -288,10 +288,15 @@ constexpr const char* wonSteps = R"([{"time": 0.1, "call": "UIManager.levelCompl
 constexpr const char* lostSteps = R"([{"time": 0.1, "call": "GameManager.GameOver"}])";
 
 const CardShot cardShots[] = {
-    {"pause", 1, pauseSteps, 12, 0},        {"pause_in_Urdu", 1, pauseSteps, 12, 1},
-    {"results", 1, wonSteps, 90, 0},        {"results_in_Urdu", 1, wonSteps, 90, 1},
-    {"game_over", 1, lostSteps, 90, 0},     {"options", 0, "options", 18, 0},
+    {"pause", 1, pauseSteps, 12, 0},
+    {"pause_in_Urdu", 1, pauseSteps, 12, 1},
+    {"results", 1, wonSteps, 90, 0},
+    {"results_in_Urdu", 1, wonSteps, 90, 1},
+    {"game_over", 1, lostSteps, 90, 0},
+    {"options", 0, "options", 18, 0},
     {"how_to_play", 0, "howtoplay", 18, 0},
+    {"options_in_Urdu", 0, "options", 18, 1},
+    {"how_to_play_in_Urdu", 0, "howtoplay", 18, 1},
 };
 
 std::string cardStepsOf(const CardShot& shot) {

@@ -6,6 +6,7 @@ void Widget::reflect(ClassBuilder<Widget>& c) {
     c.field("size", &Widget::size);
     c.field("raycastTarget", &Widget::raycastTarget);
     c.field("anchor", &Widget::anchor);
+    c.field("shortcut", &Widget::shortcut);
 }
 
 void FieldCodec<glm::vec2>::read(const Json& j, glm::vec2& out, ReadContext&) {
