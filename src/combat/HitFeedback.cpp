@@ -76,12 +76,15 @@ void HitFeedback::showNumber(const engine::Vec3& at, float damage) {
 
 void HitFeedback::fadeNumbers(float now) {
     for (size_t slot = 0; slot < numbers_.size() && slot < rising_.size(); ++slot) {
+        // Only a number shown here rises; the others stay hidden.
+        if (rising_[slot].shownAt < 0.f) continue;
         combat::MarkerParts& parts = numbers_[slot];
         engine::GameObject* number = parts.object();
         if (!number || !parts.shown()) continue;
         const float age = (now - rising_[slot].shownAt) / numberSeconds;
         if (age >= 1.f) {
             parts.show(false);
+            rising_[slot].shownAt = -1.f;
             continue;
         }
         number->transform().setPosition(rising_[slot].from + engine::Vec3(0.f, numberRise * age, 0.f));

@@ -89,7 +89,9 @@ void ThirdPersonCharacter::countSteps(float walked) {
 
 void ThirdPersonCharacter::onUpdate() {
     if (walkParameter.empty()) return;
-    if (auto* animator = getComponent<Animator>()) animator->setBool(walkParameter, isWalking());
+    Animator* animator = animator_.get();
+    if (!animator) animator_ = animator = getComponent<Animator>();
+    if (animator) animator->setBool(walkParameter, isWalking());
 }
 
 void ThirdPersonCharacter::reflect(ClassBuilder<ThirdPersonCharacter>& c) {

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Animator;
+
 // Walks a character on foot with the joystick ("Horizontal", "Vertical"), read in the heading of a
 // camera: the stick is turned by the camera's yaw only, so pushing it forward walks away from the
 // camera whatever its pitch. The character turns towards where it walks at `turnSpeed`.
@@ -42,6 +44,7 @@ private:
     void countSteps(float walked);
 
     float toNextStep_ = 0.f;
+    Ref<Animator> animator_; // found once: a search of the components every frame is not free
 };
 
 } // namespace engine
