@@ -34,14 +34,19 @@ void HitFeedback::bindMarkers() {
     hitMarker_.bind(hitMarker.get());
     numbers_.resize(numbers.size());
     for (size_t slot = 0; slot < numbers.size(); ++slot)
-        numbers_[slot].bind(numbers[slot].get());
+        bindNumber(slot);
+}
+
+combat::MarkerParts& HitFeedback::bindNumber(size_t slot) {
+    numbers_[slot].bind(numbers[slot].get());
+    return numbers_[slot];
 }
 
 void HitFeedback::onLateUpdate() {
     for (size_t i = 0; i < weapons.size() && i < shotsSeen_.size(); ++i)
         if (const engine::Weapon* weapon = weapons[i].get()) watch(i, *weapon);
     const float now = engine::Time::time();
-    bindMarkers();
+    hitMarker_.bind(hitMarker.get());
     if (hitMarker_.object()) hitMarker_.show(now - markerShownAt_ < markerSeconds);
     fadeNumbers(now);
 }
@@ -69,16 +74,17 @@ void HitFeedback::showNumber(const engine::Vec3& at, float damage) {
     if (!number || slot >= rising_.size()) return;
     rising_[slot] = {at, engine::Time::time()};
     number->transform().setPosition(at);
-    bindMarkers();
-    if (engine::Text3D* label = numbers_[slot].label())
+    numbers_.resize(numbers.size());
+    if (engine::Text3D* label = bindNumber(slot).label())
         label->text = "-" + std::to_string(static_cast<int>(std::lround(std::abs(damage))));
 }
 
 void HitFeedback::fadeNumbers(float now) {
+    numbers_.resize(numbers.size());
     for (size_t slot = 0; slot < numbers_.size() && slot < rising_.size(); ++slot) {
         // Only a number shown here rises; the others stay hidden.
         if (rising_[slot].shownAt < 0.f) continue;
-        combat::MarkerParts& parts = numbers_[slot];
+        combat::MarkerParts& parts = bindNumber(slot);
         engine::GameObject* number = parts.object();
         if (!number || !parts.shown()) continue;
         const float age = (now - rising_[slot].shownAt) / numberSeconds;

@@ -37,6 +37,7 @@ private:
     void showNumber(const engine::Vec3& at, float damage);
     void fadeNumbers(float now);
     void bindMarkers();
+    combat::MarkerParts& bindNumber(size_t slot);
 
     std::vector<int> shotsSeen_;
     std::vector<Rising> rising_;

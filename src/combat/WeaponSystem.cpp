@@ -51,8 +51,9 @@ void WeaponSystem::PreviousWeapon() {
 void WeaponSystem::onUpdate() {
     for (size_t i = 0; i < numberedButtons.size(); ++i)
         if (engine::Input::getButtonDown(numberedButtons[i])) SetActiveWeapon(static_cast<int>(i));
-    if (engine::Input::getAxis("Mouse ScrollWheel") > 0.f) NextWeapon();
-    if (engine::Input::getAxis("Mouse ScrollWheel") < 0.f) PreviousWeapon();
+    const float scroll = engine::Input::getAxis("Mouse ScrollWheel");
+    if (scroll > 0.f) NextWeapon();
+    if (scroll < 0.f) PreviousWeapon();
 }
 
 void WeaponSystem::reflect(engine::ClassBuilder<WeaponSystem>& c) {

@@ -29,10 +29,15 @@ void ObjectiveMarker::onLateUpdate() {
     if (!shown) return;
     const engine::Camera* camera = cam.get();
     const engine::GameObject* controls = shownWith.get();
+    // Hidden with the controls: no objective or hero need be looked for.
+    if (controls && !controls->activeInHierarchy()) {
+        label_.show(false);
+        return;
+    }
     const ObjectivePoint* goal = current();
     const PlayerController* hero = PlayerController::instance.get();
     const engine::GameObject* form = hero ? hero->ActiveGameObject().get() : nullptr;
-    if (!camera || !goal || !form || (controls && !controls->activeInHierarchy())) {
+    if (!camera || !goal || !form) {
         label_.show(false);
         return;
     }
