@@ -49,8 +49,9 @@ void WeaponSystem::PreviousWeapon() {
 }
 
 void WeaponSystem::onUpdate() {
+    const uint32_t down = engine::Input::getButtonsDown(numberedButtons);
     for (size_t i = 0; i < numberedButtons.size(); ++i)
-        if (engine::Input::getButtonDown(numberedButtons[i])) SetActiveWeapon(static_cast<int>(i));
+        if (down & (1u << i)) SetActiveWeapon(static_cast<int>(i));
     const float scroll = engine::Input::getAxis("Mouse ScrollWheel");
     if (scroll > 0.f) NextWeapon();
     if (scroll < 0.f) PreviousWeapon();

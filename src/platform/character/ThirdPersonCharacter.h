@@ -9,6 +9,7 @@
 namespace engine {
 
 class Animator;
+class RigidBody;
 
 // Walks a character on foot with the joystick ("Horizontal", "Vertical"), read in the heading of a
 // camera: the stick is turned by the camera's yaw only, so pushing it forward walks away from the
@@ -44,7 +45,10 @@ private:
     void countSteps(float walked);
 
     float toNextStep_ = 0.f;
-    Ref<Animator> animator_; // found once: a search of the components every frame is not free
+    RigidBody* ownBody();
+    Animator* ownAnimator();
+    Ref<RigidBody> body_;
+    Ref<Animator> animator_;
 };
 
 } // namespace engine
