@@ -43,6 +43,23 @@ struct GameSessionOptions {
     bool hashLastFrame = false;
 };
 
+// The session options that a front end's own options name alike: the scene, the level, the scenario,
+// the recording, the seed and the hash lines; the data folders come from the front end.
+template <class FrontEndOptions>
+GameSessionOptions sessionOptionsFrom(const FrontEndOptions& options, std::filesystem::path dataRoot,
+                                      std::filesystem::path dataDir) {
+    GameSessionOptions session;
+    session.dataRoot = std::move(dataRoot);
+    session.dataDir = std::move(dataDir);
+    session.scene = options.scene;
+    session.level = options.level;
+    session.scenario = options.scenario;
+    session.record = options.record;
+    session.seed = options.seed;
+    session.hashEvery = options.hashEvery;
+    return session;
+}
+
 // One run of the game, whatever shows it: the store, the world, the scene, the scenario or the
 // recorder, the hash lines and the save at the end. A front end makes it, sets up its own devices,
 // loads the scene, then calls frame() once per frame it plays and finish() when the run ends.

@@ -109,16 +109,7 @@ fs::path HeadlessRunner::dataDirectory() const {
 }
 
 GameSessionOptions HeadlessRunner::sessionOptions() const {
-    GameSessionOptions session;
-    session.dataRoot = dataRoot_;
-    session.dataDir = dataDirectory();
-    session.scene = options_.scene;
-    session.level = options_.level;
-    session.scenario = options_.scenario;
-    session.record = options_.record;
-    session.seed = options_.seed;
-    session.hashEvery = options_.hashEvery;
-    return session;
+    return sessionOptionsFrom(options_, dataRoot_, dataDirectory());
 }
 
 int64_t HeadlessRunner::frameCount(const GameSession& session) const {

@@ -177,7 +177,9 @@
 
     // --- Start ----------------------------------------------------------------------------------
     function gameArguments() {
-        const args = ["--size", `${innerWidth}x${innerHeight}`, "--safe-area", safeArea().join(",")];
+        // The safe area follows once the game runs (and whenever the page turns): a phone's insets are
+        // what they are, never a reason not to start.
+        const args = ["--size", `${Math.max(1, innerWidth)}x${Math.max(1, innerHeight)}`];
         const scene = params.get("scene");
         if (scene && /^[A-Za-z0-9 _-]{1,64}$/.test(scene)) args.push("--scene", scene);
         const level = params.get("level");
@@ -224,6 +226,7 @@
         window.formshiftPage = {
             firstFrame() {
                 $("loading").hidden = true;
+                Module._formshift_set_safe_area(...safeArea());
                 state("running");
                 console.log("[page] first frame");
             },

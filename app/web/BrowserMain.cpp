@@ -50,9 +50,13 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    app::WindowedGameOptions options = app::BrowserPage::options(args);
-    storeWriteBack = std::make_unique<app::StoreWriteBack>(options.dataDir);
-    game = std::make_unique<app::WindowedGame>(std::move(options));
+    std::optional<app::WindowedGameOptions> options = app::BrowserPage::options(args, std::cerr);
+    if (!options) {
+        page.failed(2);
+        return 2;
+    }
+    storeWriteBack = std::make_unique<app::StoreWriteBack>(options->dataDir);
+    game = std::make_unique<app::WindowedGame>(std::move(*options));
     if (!game->start(std::cerr)) {
         page.failed(game->startFailure().value_or(1));
         return 1;

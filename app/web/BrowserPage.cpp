@@ -5,7 +5,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <SDL.h>
-#include <charconv>
+#include <algorithm>
 #include <cstdio>
 #include <emscripten.h>
 #include <optional>
@@ -14,30 +14,6 @@
 namespace app {
 namespace {
 
-std::optional<int> number(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, 10);
-    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
-
-// "A<sep>B<sep>..." as exactly `count` numbers.
-std::optional<std::vector<int>> numbers(const std::string& text, char separator, size_t count) {
-    std::vector<int> values;
-    size_t start = 0;
-    while (values.size() < count) {
-        const size_t stop = std::min(text.find(separator, start), text.size());
-        const std::optional<int> value = number(text.substr(start, stop - start));
-        if (!value) return std::nullopt;
-        values.push_back(*value);
-        start = stop + 1;
-        if (stop == text.size()) break;
-    }
-    if (values.size() != count || start <= text.size()) return std::nullopt;
-    return values;
-}
-
 EM_JS(void, tellPage, (const char* what, const char* detail), {
     const page = globalThis.formshiftPage;
     if (page && page[UTF8ToString(what)]) page[UTF8ToString(what)](UTF8ToString(detail));
@@ -45,23 +21,29 @@ EM_JS(void, tellPage, (const char* what, const char* detail), {
 
 } // namespace
 
-WindowedGameOptions BrowserPage::options(const std::vector<std::string>& args) {
+std::optional<WindowedGameOptions> BrowserPage::options(std::vector<std::string> args, std::ostream& err) {
+    // A recording to play is the page's own; the rest is checked as the window's command line is.
+    std::filesystem::path replay;
+    if (const auto flag = std::find(args.begin(), args.end(), "--replay");
+        flag != args.end() && flag + 1 != args.end()) {
+        replay = *(flag + 1);
+        args.erase(flag, flag + 2);
+    }
+    const ParsedCommandLine parsed = parseCommandLine(args);
+    if (!parsed.options) {
+        err << "formshift: " << parsed.error << '\n';
+        return std::nullopt;
+    }
+    const Options& given = *parsed.options;
     WindowedGameOptions options;
     options.dataRoot = "/game";
     options.dataDir = "/store/formshift";
     options.paced = false;
-    for (size_t i = 0; i + 1 < args.size(); i += 2) {
-        const std::string& flag = args[i];
-        const std::string& value = args[i + 1];
-        if (flag == "--scene") options.scene = value;
-        if (flag == "--level") options.level = number(value);
-        if (flag == "--replay") options.replay = value;
-        if (flag == "--size")
-            if (const auto size = numbers(value, 'x', 2)) options.size = {(*size)[0], (*size)[1]};
-        if (flag == "--safe-area")
-            if (const auto insets = numbers(value, ',', 4))
-                options.safeArea = {(*insets)[0], (*insets)[1], (*insets)[2], (*insets)[3]};
-    }
+    options.scene = given.scene;
+    options.level = given.level;
+    options.replay = replay;
+    if (given.windowSize) options.size = *given.windowSize;
+    if (given.safeArea) options.safeArea = *given.safeArea;
     return options;
 }
 

@@ -2,6 +2,8 @@
 
 #include "../window/WindowedGame.h"
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ class BrowserPage {
 public:
     // The page's arguments: --scene S, --level N, --replay FILE, --size WxH, --safe-area L,T,R,B.
     // The game's files are at /game, the store on the mounted browser storage at /store.
-    static WindowedGameOptions options(const std::vector<std::string>& args);
+    // None (the reason on `err`) when they are not what the window's command line takes.
+    static std::optional<WindowedGameOptions> options(std::vector<std::string> args, std::ostream& err);
     // "x y w h" of the interface object at `path` in CSS pixels (origin top-left), or "" while it is
     // not shown.
     static std::string widgetRect(engine::World& world, const std::string& path);

@@ -175,15 +175,7 @@ WindowedGame::WindowedGame(WindowedGameOptions options) : options_(std::move(opt
 WindowedGame::~WindowedGame() = default;
 
 GameSessionOptions WindowedGame::sessionOptions() const {
-    GameSessionOptions session;
-    session.dataRoot = options_.dataRoot;
-    session.dataDir = options_.dataDir;
-    session.scene = options_.scene;
-    session.level = options_.level;
-    session.scenario = options_.scenario;
-    session.record = options_.record;
-    session.seed = options_.seed;
-    session.hashEvery = options_.hashEvery;
+    GameSessionOptions session = sessionOptionsFrom(options_, options_.dataRoot, options_.dataDir);
     if (replay_) {
         session.settings = replay_->settings;
         session.scene = replay_->scene;

@@ -154,11 +154,16 @@ test("a recorded win played through the page completes the level with its stars,
     const expected = nativeEnd(path.join(root, "tests/scenarios/replays/win_tutorial.json"));
     const { page } = await openPage("?no-offline&replay=win_tutorial", quickPhone);
     await waitFor(page, "the level complete panel", async () => !!(await widgetRect(page, "Canvas/LevelCompletePanel")), 240000);
-    // The stars come in one a second.
-    await new Promise((r) => setTimeout(r, 4500));
-    let stars = 0;
-    for (const star of [0, 1, 2]) if (await widgetRect(page, `Canvas/LevelCompletePanel/Star${star}`)) ++stars;
-    assert.equal(stars, expected.stars);
+    // The stars come in one a second of game time, which a loaded machine plays slower than real time;
+    // once the recorded number is up, a little longer shows that no more come.
+    const stars = async () => {
+        let shown = 0;
+        for (const star of [0, 1, 2]) if (await widgetRect(page, `Canvas/LevelCompletePanel/Star${star}`)) ++shown;
+        return shown;
+    };
+    await waitFor(page, `${expected.stars} stars`, async () => (await stars()) >= expected.stars, 30000).catch(() => {});
+    await new Promise((r) => setTimeout(r, 2000));
+    assert.equal(await stars(), expected.stars);
     const shot = await page.screenshot({ path: path.join(shots, "web-level-complete.png") });
     assert.ok((await distinctColours(page, shot)) > 20, "the level-complete picture is blank");
 

@@ -2,15 +2,13 @@
 #include "platform/core/Log.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Font.h"
+#include "support/OffscreenRendererTest.h"
 #include "support/SceneFixture.h"
 
 #include <SDL.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 // The window's scene renderer on an offscreen GL context: objects that share a mesh are one draw,
 // however many there are, and a model file that cannot be used is drawn as its box.
@@ -20,39 +18,9 @@ using namespace testing_support;
 
 namespace {
 
-// The GL driver keeps allocations of its own until the process ends: not ours to report.
-void ignoreDriverAllocations(bool ignore) {
-#if defined(__SANITIZE_ADDRESS__)
-    ignore ? __lsan_disable() : __lsan_enable();
-#else
-    (void)ignore;
-#endif
-}
-
-class RenderBatchingTest : public ::testing::Test {
+class RenderBatchingTest : public OffscreenRendererTest {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ignoreDriverAllocations(true);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("test", 0, 0, 320, 240, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-        Font::useFile((sourceDir() / "assets" / "fonts" / "DejaVuSans.ttf").string());
-        renderer_ = std::make_unique<app::Renderer>();
-        ASSERT_TRUE(renderer_->ready()) << renderer_->problem();
-    }
-    void TearDown() override {
-        renderer_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-        ignoreDriverAllocations(false);
-    }
+    RenderBatchingTest() : OffscreenRendererTest(320, 240) {}
 
     // A camera looking along z at `count` copies of `object` (the fields of an object but its id and
     // position), in rows.
@@ -77,9 +45,6 @@ protected:
     }
 
     TempDir dir_;
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    std::unique_ptr<app::Renderer> renderer_;
 };
 
 constexpr const char* redCube =

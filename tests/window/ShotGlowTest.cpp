@@ -5,6 +5,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/weapon/Weapon.h"
+#include "support/OffscreenRendererTest.h"
 #include "support/SceneFixture.h"
 
 #include <SDL.h>
@@ -13,10 +14,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 // A shot drawn by the window's renderer at 1280 x 720 on an offscreen GL context: its tracer is at
 // least 3 pixels wide however far it runs, and its muzzle flash shows though a body stands between
@@ -28,14 +25,6 @@ using namespace testing_support;
 namespace {
 
 constexpr int width = 1280, height = 720;
-
-void ignoreDriverAllocations(bool ignore) {
-#if defined(__SANITIZE_ADDRESS__)
-    ignore ? __lsan_disable() : __lsan_enable();
-#else
-    (void)ignore;
-#endif
-}
 
 // The camera at the origin looking along +z at a grey wall 80 m away; a black "body" 3 m ahead covers
 // the muzzle just behind it; the gun shoots across the view from there, to the right and away.
@@ -50,30 +39,10 @@ constexpr const char* scene = R"({"name": "shot", "objects": [
    "components": [{"type": "Weapon", "kind": "ray", "muzzle": "#gun", "range": 60, "rate": 1}]}
 ]})";
 
-class ShotGlowTest : public ::testing::Test {
+class ShotGlowTest : public OffscreenRendererTest {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ignoreDriverAllocations(true);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-        Font::useFile((sourceDir() / "assets" / "fonts" / "DejaVuSans.ttf").string());
-        renderer_ = std::make_unique<app::Renderer>();
-        ASSERT_TRUE(renderer_->ready()) << renderer_->problem();
-    }
-    void TearDown() override {
-        renderer_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-        ignoreDriverAllocations(false);
-    }
+    ShotGlowTest() : OffscreenRendererTest(width, height) {}
+
     // The frame's pixels, rows from the top.
     std::vector<unsigned char> drawShot(World& world) {
         world.system<UiSystem>().setScreenSize({width, height});
@@ -97,9 +66,6 @@ protected:
     }
 
     TempDir dir_;
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    std::unique_ptr<app::Renderer> renderer_;
 };
 
 TEST_F(ShotGlowTest, TheTracerIsAtLeastThreePixelsWideAllAlongAndTheFlashShowsOverTheBody) {
