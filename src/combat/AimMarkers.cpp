@@ -3,9 +3,10 @@
 #include "combat/ScreenMarker.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
-#include "platform/ui/Text.h"
 
 void AimMarkers::onLateUpdate() {
+    reticle_.bind(reticle.get());
+    arrow_.bind(arrow.get());
     const engine::Camera* camera = cam.get();
     const combat::testing* aiming = aim.get();
     const engine::GameObject* controls = shownWith.get();
@@ -18,7 +19,7 @@ void AimMarkers::onLateUpdate() {
 }
 
 void AimMarkers::showReticle(const engine::Camera& camera, const combat::testing& aiming) {
-    engine::GameObject* mark = reticle.get();
+    engine::GameObject* mark = reticle_.object();
     if (!mark) return;
     const engine::Transform& ray = aiming.transform();
     engine::RaycastHit hit;
@@ -26,37 +27,37 @@ void AimMarkers::showReticle(const engine::Camera& camera, const combat::testing
                                  ? hit.point
                                  : ray.position() + ray.forward() * aiming.Range;
     const std::optional<glm::vec2> seen = combat::ScreenMarker::seenAt(camera, end);
-    combat::ScreenMarker::show(*mark, seen.has_value());
+    reticle_.show(seen.has_value());
     if (seen) combat::ScreenMarker::place(*mark, *seen);
 }
 
 void AimMarkers::showArrow(const engine::Camera& camera, const combat::testing& aiming) {
-    engine::GameObject* pointer = arrow.get();
+    engine::GameObject* pointer = arrow_.object();
     if (!pointer) return;
     const engine::GameObject* target = aiming.CurrentTarget.get();
     if (!target || !target->activeInHierarchy()) {
-        combat::ScreenMarker::show(*pointer, false);
+        arrow_.show(false);
         return;
     }
     const engine::Vec3 at = target->transform().position();
     const std::optional<glm::vec2> seen = combat::ScreenMarker::seenAt(camera, at);
     // A target in view carries its own lock-on marker.
     if (seen && combat::ScreenMarker::onScreen(world(), *seen, 0.f)) {
-        combat::ScreenMarker::show(*pointer, false);
+        arrow_.show(false);
         return;
     }
     const glm::vec2 edge = combat::ScreenMarker::edgeToward(world(), camera, at, edgeMargin);
     combat::ScreenMarker::placeInView(camera, *pointer, edge, markerDistance);
-    if (auto* label = pointer->getComponent<engine::Text3D>()) {
+    if (arrow_.label()) {
         const glm::vec2 centre = camera.screenSize() * 0.5f;
-        label->text = combat::ScreenMarker::arrowToward(edge - centre) + " " +
-                      combat::ScreenMarker::distanceText(aiming.transform().position(), at);
+        arrow_.setLabel(combat::ScreenMarker::arrowToward(edge - centre),
+                        combat::ScreenMarker::metres(aiming.transform().position(), at));
     }
 }
 
 void AimMarkers::hide() {
-    if (engine::GameObject* mark = reticle.get()) combat::ScreenMarker::show(*mark, false);
-    if (engine::GameObject* pointer = arrow.get()) combat::ScreenMarker::show(*pointer, false);
+    if (reticle_.object()) reticle_.show(false);
+    if (arrow_.object()) arrow_.show(false);
 }
 
 void AimMarkers::reflect(engine::ClassBuilder<AimMarkers>& c) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "combat/MarkerParts.h"
 #include "combat/testing.h"
 #include "platform/core/Reflect.h"
 #include "platform/render/Camera.h"
@@ -26,4 +27,7 @@ private:
     void showReticle(const engine::Camera& camera, const combat::testing& aiming);
     void showArrow(const engine::Camera& camera, const combat::testing& aiming);
     void hide();
+
+    combat::MarkerParts reticle_;
+    combat::MarkerParts arrow_;
 };

@@ -1,6 +1,5 @@
 #include "combat/HitFeedback.h"
 
-#include "combat/ScreenMarker.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Text.h"
 
@@ -24,17 +23,31 @@ void HitFeedback::onStart() {
     for (size_t i = 0; i < weapons.size(); ++i)
         if (const engine::Weapon* weapon = weapons[i].get()) shotsSeen_[i] = weapon->shotsFired();
     rising_.assign(numbers.size(), Rising{});
-    for (const auto& number : numbers)
-        if (engine::GameObject* shown = number.get()) combat::ScreenMarker::show(*shown, false);
-    if (engine::GameObject* marker = hitMarker.get()) combat::ScreenMarker::show(*marker, false);
+    bindMarkers();
+    for (combat::MarkerParts& number : numbers_)
+        if (number.object()) number.show(false);
+    if (hitMarker_.object()) hitMarker_.show(false);
+}
+
+// The markers' parts are found once; only a change of the fields finds them again.
+void HitFeedback::bindMarkers() {
+    hitMarker_.bind(hitMarker.get());
+    numbers_.resize(numbers.size());
+    for (size_t slot = 0; slot < numbers.size(); ++slot)
+        bindNumber(slot);
+}
+
+combat::MarkerParts& HitFeedback::bindNumber(size_t slot) {
+    numbers_[slot].bind(numbers[slot].get());
+    return numbers_[slot];
 }
 
 void HitFeedback::onLateUpdate() {
     for (size_t i = 0; i < weapons.size() && i < shotsSeen_.size(); ++i)
         if (const engine::Weapon* weapon = weapons[i].get()) watch(i, *weapon);
     const float now = engine::Time::time();
-    if (engine::GameObject* marker = hitMarker.get())
-        combat::ScreenMarker::show(*marker, now - markerShownAt_ < markerSeconds);
+    hitMarker_.bind(hitMarker.get());
+    if (hitMarker_.object()) hitMarker_.show(now - markerShownAt_ < markerSeconds);
     fadeNumbers(now);
 }
 
@@ -58,24 +71,30 @@ void HitFeedback::showNumber(const engine::Vec3& at, float damage) {
     if (numbers.empty()) return;
     const size_t slot = nextNumber_++ % numbers.size();
     engine::GameObject* number = numbers[slot].get();
-    if (!number) return;
+    if (!number || slot >= rising_.size()) return;
     rising_[slot] = {at, engine::Time::time()};
     number->transform().setPosition(at);
-    if (auto* label = number->getComponent<engine::Text3D>())
+    numbers_.resize(numbers.size());
+    if (engine::Text3D* label = bindNumber(slot).label())
         label->text = "-" + std::to_string(static_cast<int>(std::lround(std::abs(damage))));
 }
 
 void HitFeedback::fadeNumbers(float now) {
-    for (size_t slot = 0; slot < numbers.size() && slot < rising_.size(); ++slot) {
-        engine::GameObject* number = numbers[slot].get();
-        if (!number || !combat::ScreenMarker::shown(*number)) continue;
+    numbers_.resize(numbers.size());
+    for (size_t slot = 0; slot < numbers_.size() && slot < rising_.size(); ++slot) {
+        // Only a number shown here rises; the others stay hidden.
+        if (rising_[slot].shownAt < 0.f) continue;
+        combat::MarkerParts& parts = bindNumber(slot);
+        engine::GameObject* number = parts.object();
+        if (!number || !parts.shown()) continue;
         const float age = (now - rising_[slot].shownAt) / numberSeconds;
         if (age >= 1.f) {
-            combat::ScreenMarker::show(*number, false);
+            parts.show(false);
+            rising_[slot].shownAt = -1.f;
             continue;
         }
         number->transform().setPosition(rising_[slot].from + engine::Vec3(0.f, numberRise * age, 0.f));
-        if (auto* label = number->getComponent<engine::Text3D>()) label->color.a = 1.f - age * age;
+        if (engine::Text3D* label = parts.label()) label->color.a = 1.f - age * age;
     }
 }
 

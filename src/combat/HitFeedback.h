@@ -1,5 +1,6 @@
 #pragma once
 
+#include "combat/MarkerParts.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflect.h"
 #include "platform/weapon/Weapon.h"
@@ -35,9 +36,13 @@ private:
     void showHit(const engine::GameObject& struck, float damage);
     void showNumber(const engine::Vec3& at, float damage);
     void fadeNumbers(float now);
+    void bindMarkers();
+    combat::MarkerParts& bindNumber(size_t slot);
 
     std::vector<int> shotsSeen_;
     std::vector<Rising> rising_;
+    combat::MarkerParts hitMarker_;
+    std::vector<combat::MarkerParts> numbers_;
     size_t nextNumber_ = 0;
     float markerShownAt_ = -1e9f;
     int hitsShown_ = 0;

@@ -66,14 +66,6 @@ void ScreenMarker::placeInView(const engine::Camera& camera, engine::GameObject&
     marker.transform().setPosition(camera.transform().position() + ray.direction * distance);
 }
 
-void ScreenMarker::show(engine::GameObject& marker, bool shown) {
-    if (auto* picture = marker.getComponent<engine::Image>()) picture->enabled = shown;
-    if (auto* label = marker.getComponent<engine::Text3D>(); label && !shown) label->text.clear();
-    for (const auto& child : marker.children())
-        if (auto* picture = child->getComponent<engine::Image>(); picture && child->name() != "HitMarker")
-            picture->enabled = shown;
-}
-
 bool ScreenMarker::shown(const engine::GameObject& marker) {
     if (!marker.activeInHierarchy()) return false;
     if (const auto* picture = marker.getComponent<engine::Image>()) return picture->enabled;
@@ -81,14 +73,14 @@ bool ScreenMarker::shown(const engine::GameObject& marker) {
     return true;
 }
 
-std::string ScreenMarker::distanceText(const engine::Vec3& from, const engine::Vec3& to) {
-    return std::to_string(static_cast<int>(std::lround(glm::distance(from, to)))) + " m";
+int ScreenMarker::metres(const engine::Vec3& from, const engine::Vec3& to) {
+    return static_cast<int>(std::lround(glm::distance(from, to)));
 }
 
-std::string ScreenMarker::arrowToward(glm::vec2 towards) {
+std::string_view ScreenMarker::arrowToward(glm::vec2 towards) {
     // Clockwise from "up" on the screen, in eighths of a turn.
-    static const char* const arrows[] = {"\u2191", "\u2197", "\u2192", "\u2198",
-                                         "\u2193", "\u2199", "\u2190", "\u2196"};
+    static constexpr std::string_view arrows[] = {"\u2191", "\u2197", "\u2192", "\u2198",
+                                                  "\u2193", "\u2199", "\u2190", "\u2196"};
     const float turn = std::atan2(towards.x, -towards.y) / (2.f * 3.14159265f);
     const int eighth = static_cast<int>(std::lround(turn * 8.f));
     return arrows[((eighth % 8) + 8) % 8];

@@ -5,7 +5,7 @@
 
 #include <glm/vec2.hpp>
 #include <optional>
-#include <string>
+#include <string_view>
 
 namespace engine {
 class Camera;
@@ -34,14 +34,12 @@ public:
     // Moves `marker` to where the camera sees `pixel` at `distance` metres.
     static void placeInView(const engine::Camera& camera, engine::GameObject& marker, glm::vec2 pixel,
                             float distance);
-    // "42 m", the whole metres from `from` to `to`.
-    static std::string distanceText(const engine::Vec3& from, const engine::Vec3& to);
-    // Shows or hides a marker without switching its object on or off (which the game's traces and
-    // hooks would see): its pictures, here and in its children, or its 3D text, emptied.
-    static void show(engine::GameObject& marker, bool shown);
+    // The whole metres from `from` to `to`, as the markers print them ("42 m").
+    static int metres(const engine::Vec3& from, const engine::Vec3& to);
+    // Whether a marker shows (see MarkerParts::show).
     static bool shown(const engine::GameObject& marker);
     // One of the eight arrows (U+2190...) nearest the screen direction `towards` (y down).
-    static std::string arrowToward(glm::vec2 towards);
+    static std::string_view arrowToward(glm::vec2 towards);
 };
 
 } // namespace combat

@@ -4,10 +4,13 @@
 #include "platform/input/Input.h"
 #include "platform/weapon/Weapon.h"
 
-#include <string>
+#include <array>
 
 namespace {
-constexpr int numberedButtons = 9;
+// Matched to the input's buttons when compiled: no name is made or searched for each frame.
+constexpr std::array<engine::InputName, 9> numberedButtons{"Weapon 1", "Weapon 2", "Weapon 3",
+                                                           "Weapon 4", "Weapon 5", "Weapon 6",
+                                                           "Weapon 7", "Weapon 8", "Weapon 9"};
 // Nothing in the game receives it; it is there for components that want to know.
 constexpr const char* switchedMessage = "WeaponSwitched";
 } // namespace
@@ -46,10 +49,12 @@ void WeaponSystem::PreviousWeapon() {
 }
 
 void WeaponSystem::onUpdate() {
-    for (int i = 1; i <= numberedButtons; ++i)
-        if (engine::Input::getButtonDown("Weapon " + std::to_string(i))) SetActiveWeapon(i - 1);
-    if (engine::Input::getAxis("Mouse ScrollWheel") > 0.f) NextWeapon();
-    if (engine::Input::getAxis("Mouse ScrollWheel") < 0.f) PreviousWeapon();
+    const uint32_t down = engine::Input::getButtonsDown(numberedButtons);
+    for (size_t i = 0; i < numberedButtons.size(); ++i)
+        if (down & (1u << i)) SetActiveWeapon(static_cast<int>(i));
+    const float scroll = engine::Input::getAxis("Mouse ScrollWheel");
+    if (scroll > 0.f) NextWeapon();
+    if (scroll < 0.f) PreviousWeapon();
 }
 
 void WeaponSystem::reflect(engine::ClassBuilder<WeaponSystem>& c) {

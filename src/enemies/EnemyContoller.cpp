@@ -1,6 +1,5 @@
 #include "enemies/EnemyContoller.h"
 
-#include "platform/animation/ClipAnimation.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/cutscene/SignalReceiver.h"
@@ -63,7 +62,12 @@ void EnemyContoller::faceTarget() {
 }
 
 void EnemyContoller::playOnRobot(const char* clip) {
-    if (auto* clips = robot->getComponent<engine::ClipAnimation>()) clips->play(clip);
+    engine::GameObject& body = *robot;
+    engine::ClipAnimation* clips = robotClips_.get();
+    // Looked for again when the robot is another object, or its clips are gone.
+    if (!clips || &clips->gameObject() != &body)
+        robotClips_ = clips = body.getComponent<engine::ClipAnimation>();
+    if (clips) clips->play(clip);
 }
 
 void EnemyContoller::headFor(const engine::Ref<engine::GameObject>& waypoint) {

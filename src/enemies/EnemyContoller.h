@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/animation/ClipAnimation.h"
 #include "platform/core/Reflect.h"
 #include "platform/navigation/NavMeshAgent.h"
 
@@ -48,4 +49,5 @@ private:
     void headFor(const engine::Ref<engine::GameObject>& waypoint);
     void fillPlayersFromStone();
     bool warnedNoGun = false;
+    engine::Ref<engine::ClipAnimation> robotClips_; // the robot's, found once rather than each frame
 };

@@ -1,7 +1,5 @@
 #include "level/Compass.h"
 
-#include "combat/ScreenMarker.h"
-
 #include <cmath>
 
 namespace {
@@ -20,11 +18,12 @@ void Compass::onLateUpdate() {
     for (size_t i = 0; i < letters.size(); ++i)
         if (engine::GameObject* letter = letters[i].get())
             standAt(*letter, degreesPerLetter * static_cast<float>(i), heading);
-    engine::GameObject* pip = goal.get();
+    goal_.bind(goal.get());
+    engine::GameObject* pip = goal_.object();
     if (!pip) return;
     const ObjectiveMarker* marker = objective.get();
     const ObjectivePoint* point = marker ? marker->current() : nullptr;
-    combat::ScreenMarker::show(*pip, point != nullptr);
+    goal_.show(point != nullptr);
     if (point)
         standAt(*pip, bearingOf(point->transform().position() - camera->transform().position()), heading);
 }

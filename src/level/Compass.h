@@ -1,5 +1,6 @@
 #pragma once
 
+#include "combat/MarkerParts.h"
 #include "level/ObjectiveMarker.h"
 #include "platform/core/Reflect.h"
 #include "platform/render/Camera.h"
@@ -24,4 +25,6 @@ public:
 
 private:
     void standAt(engine::GameObject& mark, float bearing, float heading) const;
+
+    combat::MarkerParts goal_;
 };

@@ -2,7 +2,6 @@
 
 #include "combat/ScreenMarker.h"
 #include "platform/core/World.h"
-#include "platform/ui/Text.h"
 #include "player/PlayerController.h"
 
 #include <algorithm>
@@ -25,21 +24,27 @@ ObjectivePoint* ObjectiveMarker::current() const {
 }
 
 void ObjectiveMarker::onLateUpdate() {
-    engine::GameObject* shown = label.get();
+    label_.bind(label.get());
+    engine::GameObject* shown = label_.object();
     if (!shown) return;
     const engine::Camera* camera = cam.get();
     const engine::GameObject* controls = shownWith.get();
+    // Hidden with the controls: no objective or hero need be looked for.
+    if (controls && !controls->activeInHierarchy()) {
+        label_.show(false);
+        return;
+    }
     const ObjectivePoint* goal = current();
     const PlayerController* hero = PlayerController::instance.get();
     const engine::GameObject* form = hero ? hero->ActiveGameObject().get() : nullptr;
-    if (!camera || !goal || !form || (controls && !controls->activeInHierarchy())) {
-        combat::ScreenMarker::show(*shown, false);
+    if (!camera || !goal || !form) {
+        label_.show(false);
         return;
     }
     const engine::Vec3 at = goal->transform().position() + engine::Vec3(0.f, above, 0.f);
     const std::optional<glm::vec2> seen = combat::ScreenMarker::seenAt(*camera, at);
     const bool inView = seen && combat::ScreenMarker::onScreen(world(), *seen, edgeMargin);
-    std::string mark = "\u25C6";
+    std::string_view mark = "\u25C6";
     if (inView) {
         shown->transform().setPosition(at);
     } else {
@@ -47,8 +52,7 @@ void ObjectiveMarker::onLateUpdate() {
         combat::ScreenMarker::placeInView(*camera, *shown, edge, markerDistance);
         mark = combat::ScreenMarker::arrowToward(edge - camera->screenSize() * 0.5f);
     }
-    if (auto* text = shown->getComponent<engine::Text3D>())
-        text->text = mark + " " + combat::ScreenMarker::distanceText(form->transform().position(), at);
+    label_.setLabel(mark, combat::ScreenMarker::metres(form->transform().position(), at));
 }
 
 void ObjectiveMarker::reflect(engine::ClassBuilder<ObjectiveMarker>& c) {

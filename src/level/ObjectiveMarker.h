@@ -1,5 +1,6 @@
 #pragma once
 
+#include "combat/MarkerParts.h"
 #include "level/ObjectivePoint.h"
 #include "platform/core/Reflect.h"
 #include "platform/render/Camera.h"
@@ -29,4 +30,5 @@ public:
 
 private:
     std::vector<engine::Ref<ObjectivePoint>> points_; // by order
+    combat::MarkerParts label_;
 };

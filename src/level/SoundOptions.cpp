@@ -6,13 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using engine::Settings;
 
 namespace {
-constexpr const char* musicKey = "MusicVolume";
-constexpr const char* effectsKey = "EffectsVolume";
-constexpr const char* muteKey = "Mute";
+// Made once: the stored choice is compared with the sliders every frame.
+const std::string musicKey = "MusicVolume";
+const std::string effectsKey = "EffectsVolume";
+const std::string muteKey = "Mute";
 constexpr int defaultMusic = 70;
 constexpr int defaultEffects = 100;
 

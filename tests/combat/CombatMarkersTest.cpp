@@ -223,6 +223,40 @@ TEST_F(CombatMarkersTest, EveryLevelShowsItsNextObjectiveWithItsDistanceAndMoves
     EXPECT_NE(marker.current(), first);
 }
 
+TEST_F(CombatMarkersTest, TheObjectiveLabelKeepsUpWithTheHeroAndWithAnotherLabelObject) {
+    load(0);
+    frames(2);
+    ObjectiveMarker& marker = *object("CombatMarkers").getComponent<ObjectiveMarker>();
+    const ObjectivePoint* goal = marker.current();
+    ASSERT_NE(goal, nullptr);
+    GameObject& hero = object("Hero/ThirdPersonController");
+    const auto expectDistanceOn = [&](const GameObject& label) {
+        const Vec3 at = goal->transform().position() + Vec3(0.f, marker.above, 0.f);
+        const Vec3 from = PlayerController::instance->ActiveGameObject()->transform().position();
+        const int metres = static_cast<int>(std::lround(glm::distance(from, at)));
+        ASSERT_TRUE(combat::ScreenMarker::shown(label));
+        EXPECT_THAT(label.getComponent<Text3D>()->text, HasSubstr(" " + std::to_string(metres) + " m"));
+    };
+    // Far, nearer, the same whole metres again, farther: each frame's label has that frame's distance.
+    for (const float away : {30.f, 21.f, 21.2f, 40.f}) {
+        SCOPED_TRACE(away);
+        hero.transform().setPosition(goal->transform().position() + Vec3(away, 1.f, 0.f));
+        frames(1);
+        expectDistanceOn(object("CombatMarkers/Objective"));
+    }
+    // The label's object swapped in play: the new one is written, then the old one again.
+    GameObject& spare = world.createObject("SpareLabel");
+    spare.addComponent<Text3D>();
+    marker.label = &spare;
+    frames(1);
+    expectDistanceOn(spare);
+    marker.label = &object("CombatMarkers/Objective");
+    hero.transform().setPosition(goal->transform().position() + Vec3(26.f, 1.f, 0.f));
+    frames(1);
+    expectDistanceOn(object("CombatMarkers/Objective"));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
 TEST_F(CombatMarkersTest, TheCompassTurnsWithTheCameraAndPointsAtTheObjective) {
     load(0);
     frames(2);

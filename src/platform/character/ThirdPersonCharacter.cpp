@@ -55,7 +55,7 @@ void ThirdPersonCharacter::turnTowards(const Vec3& direction, float seconds) {
     const float maxTurn = turnSpeed * seconds;
     const float turn = std::clamp(angleBetween(own.y, wanted), -maxTurn, maxTurn);
     const Quat rotation = quatFromEuler({own.x, own.y + turn, own.z});
-    if (auto* body = getComponent<RigidBody>())
+    if (RigidBody* body = ownBody())
         body->moveRotation(rotation);
     else
         transform().setRotation(rotation);
@@ -67,7 +67,7 @@ void ThirdPersonCharacter::onPhysicsStep() {
     if (glm::length(walk) > 0.f) turnTowards(walk, seconds);
     const Vec3 horizontal = walk * moveSpeed;
     countSteps(glm::length(horizontal) * seconds);
-    if (auto* body = getComponent<RigidBody>()) {
+    if (RigidBody* body = ownBody()) {
         const Vec3 now = body->velocity();
         body->setVelocity({horizontal.x, now.y, horizontal.z});
     } else {
@@ -89,7 +89,20 @@ void ThirdPersonCharacter::countSteps(float walked) {
 
 void ThirdPersonCharacter::onUpdate() {
     if (walkParameter.empty()) return;
-    if (auto* animator = getComponent<Animator>()) animator->setBool(walkParameter, isWalking());
+    if (Animator* animator = ownAnimator()) animator->setBool(walkParameter, isWalking());
+}
+
+// The object's body and animator are found once: a search of the components each step is not free.
+RigidBody* ThirdPersonCharacter::ownBody() {
+    RigidBody* body = body_.get();
+    if (!body) body_ = body = getComponent<RigidBody>();
+    return body;
+}
+
+Animator* ThirdPersonCharacter::ownAnimator() {
+    Animator* animator = animator_.get();
+    if (!animator) animator_ = animator = getComponent<Animator>();
+    return animator;
 }
 
 void ThirdPersonCharacter::reflect(ClassBuilder<ThirdPersonCharacter>& c) {

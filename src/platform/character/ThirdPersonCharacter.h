@@ -8,6 +8,9 @@
 
 namespace engine {
 
+class Animator;
+class RigidBody;
+
 // Walks a character on foot with the joystick ("Horizontal", "Vertical"), read in the heading of a
 // camera: the stick is turned by the camera's yaw only, so pushing it forward walks away from the
 // camera whatever its pitch. The character turns towards where it walks at `turnSpeed`.
@@ -42,6 +45,10 @@ private:
     void countSteps(float walked);
 
     float toNextStep_ = 0.f;
+    RigidBody* ownBody();
+    Animator* ownAnimator();
+    Ref<RigidBody> body_;
+    Ref<Animator> animator_;
 };
 
 } // namespace engine

@@ -49,6 +49,13 @@ bool Input::getButton(InputName name) {
 bool Input::getButtonDown(InputName name) {
     return state().buttonDown(name);
 }
+uint32_t Input::getButtonsDown(std::span<const InputName> names) {
+    const InputState& input = state();
+    uint32_t down = 0;
+    for (size_t i = 0; i < names.size() && i < 32; ++i)
+        if (input.buttonDown(names[i])) down |= 1u << i;
+    return down;
+}
 bool Input::getButtonUp(InputName name) {
     return state().buttonUp(name);
 }

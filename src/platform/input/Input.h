@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,9 +22,9 @@ std::string_view keyName(Key key);
 inline constexpr std::array<std::string_view, 5> inputAxisNames{"Horizontal", "Vertical", "Mouse X",
                                                                 "Mouse Y", "Mouse ScrollWheel"};
 // "Fire" is held while the player fires: the window's keys and mouse and the touch fire control.
-inline constexpr std::array<std::string_view, 10> inputButtonNames{"Weapon 1", "Weapon 2", "Weapon 3", "Weapon 4",
-                                                                   "Weapon 5", "Weapon 6", "Weapon 7", "Weapon 8",
-                                                                   "Weapon 9", "Fire"};
+inline constexpr std::array<std::string_view, 10> inputButtonNames{
+    "Weapon 1", "Weapon 2", "Weapon 3", "Weapon 4", "Weapon 5",
+    "Weapon 6", "Weapon 7", "Weapon 8", "Weapon 9", "Fire"};
 
 // The name of an axis or a button as a read gives it. A string literal is matched when the program
 // is compiled, so reading `Input::getAxis("Horizontal")` every frame searches nothing; another
@@ -67,6 +69,8 @@ public:
     static bool getButton(InputName name);
     static bool getButtonDown(InputName name);
     static bool getButtonUp(InputName name);
+    // Bit i set when names[i] went down this frame: one read of the input for a row of buttons.
+    static uint32_t getButtonsDown(std::span<const InputName> names);
     static bool getKey(Key key);
     static bool getKeyDown(Key key);
     static bool getKeyUp(Key key);

@@ -4,6 +4,7 @@
 #include "support/Recorder.h"
 #include "support/SceneFixture.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <gmock/gmock.h>
@@ -100,6 +101,17 @@ TEST_F(InputTest, BetweenFramesTheReadsAreThoseOfTheNextFrame) {
     world.tick(1.f / 30.f);
     EXPECT_FALSE(Input::getButtonDown("Weapon 3"));
     EXPECT_TRUE(Input::getButton("Weapon 3"));
+}
+
+TEST_F(InputTest, ARowOfButtonsReadsAsOneBitEachForThoseThatWentDownThisFrame) {
+    constexpr std::array<InputName, 4> row{"Weapon 2", "Fire", "Weapon 10", "Weapon 9"};
+    EXPECT_EQ(Input::getButtonsDown(row), 0u);
+    input.pressButton("Weapon 9");
+    input.pressButton("Weapon 2");
+    EXPECT_EQ(Input::getButtonsDown(row), 0b1001u);
+    world.tick(1.f / 30.f);
+    input.pressButton("Fire");
+    EXPECT_EQ(Input::getButtonsDown(row), 0b0010u) << "held from the frame before is not down";
 }
 
 TEST_F(InputTest, AxesKeepTheirValueUntilSetAgain) {
