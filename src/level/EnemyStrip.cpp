@@ -16,6 +16,14 @@ bool alive(const engine::GameObject* enemy) {
     return !health || (!health->dead && health->currentHealth > 0.f);
 }
 
+// Nearest first, ties in the entries' order. An insertion sort: a strip's handful of entries, and unlike
+// std::stable_sort it takes no buffer from the heap every frame.
+template <class Entries> void sortNearestFirst(Entries& entries) {
+    for (size_t i = 1; i < entries.size(); ++i)
+        for (size_t j = i; j > 0 && entries[j].distance < entries[j - 1].distance; --j)
+            std::swap(entries[j], entries[j - 1]);
+}
+
 } // namespace
 
 std::string EnemyStrip::distanceText(float metres) {
@@ -39,8 +47,7 @@ void EnemyStrip::onUpdate() {
         if (!entry || !alive(entry->enemy.get())) continue;
         living_.push_back({entry, glm::length(entry->enemy->transform().position() - from)});
     }
-    std::stable_sort(living_.begin(), living_.end(),
-                     [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    sortNearestFirst(living_);
     if (living_.size() > static_cast<size_t>(std::max(shown, 0))) living_.resize(static_cast<size_t>(shown));
     for (const Near& near : living_) {
         if (engine::Text* label = near.entry->label.get()) label->text = distanceText(near.distance);
