@@ -5,8 +5,8 @@
 
 #include "PhysicsFixture.h"
 
-#include <array>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <array>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -62,6 +62,17 @@ protected:
         }
         made.push_back(std::move(m));
     }
+    // Mostly additions while there are few, then about one removal in three, from anywhere in
+    // Bullet's array.
+    template <class Place> void addOrRemoveOne(std::mt19937& random, Place somewhere) {
+        if (made.size() < 4 || random() % 3 != 0) {
+            add(static_cast<Kind>(random() % 3), somewhere());
+            return;
+        }
+        const size_t victim = random() % made.size();
+        remove(made[victim]);
+        made.erase(made.begin() + static_cast<std::ptrdiff_t>(victim));
+    }
     void remove(Made& m) {
         if (auto* body = btRigidBody::upcast(m.object.get()))
             world.removeRigidBody(body);
@@ -78,14 +89,7 @@ TEST_F(MovableIndexTest, TheBoundsOfWhatMovesFollowItThroughAnyOrderOfChanges) {
     std::uniform_real_distribution<float> coordinate(-50.f, 50.f);
     auto somewhere = [&] { return btVector3(coordinate(random), coordinate(random), coordinate(random)); };
     for (int round = 0; round < 300; ++round) {
-        // Mostly additions at first, then as many removals, from anywhere in Bullet's array.
-        if (made.size() < 4 || random() % 3 != 0) {
-            add(static_cast<Kind>(random() % 3), somewhere());
-        } else {
-            const size_t victim = random() % made.size();
-            remove(made[victim]);
-            made.erase(made.begin() + static_cast<std::ptrdiff_t>(victim));
-        }
+        addOrRemoveOne(random, somewhere);
         // Everything is moved; only what can move has its bounds brought along.
         for (Made& m : made) {
             const btVector3 to = somewhere();
@@ -127,13 +131,7 @@ TEST_F(MovableIndexTest, TheIslandsAreBulletsOwnThroughAnyOrderOfChanges) {
     auto somewhere = [&] { return btVector3(coordinate(random), coordinate(random), coordinate(random)); };
     btSimulationIslandManager bullets;
     for (int round = 0; round < 120; ++round) {
-        if (made.size() < 4 || random() % 3 != 0) {
-            add(static_cast<Kind>(random() % 3), somewhere());
-        } else {
-            const size_t victim = random() % made.size();
-            remove(made[victim]);
-            made.erase(made.begin() + static_cast<std::ptrdiff_t>(victim));
-        }
+        addOrRemoveOne(random, somewhere);
         world.stepSimulation(0.02f, 0);
         const auto expected = islandsOf(world, bullets);
         // Whatever the manager of the world finds to reset, it must end where Bullet's does.
