@@ -94,13 +94,21 @@ std::string polygonProblem(std::span<const unsigned char> tile, const dtMeshHead
         if (int64_t{detail.vertBase} + detail.vertCount > h.detailVertCount ||
             int64_t{detail.triBase} + detail.triCount > h.detailTriCount)
             return "the detail mesh of polygon " + std::to_string(p) + " runs past its tile";
-        for (int t = 0; t < detail.triCount; ++t)
+        // Detour's nearest-point search walks the detail triangles' edges and reads through a null
+        // pointer when it finds none: every polygon needs a triangle, and every triangle three corners.
+        if (detail.triCount == 0)
+            return "the detail mesh of polygon " + std::to_string(p) + " has no triangle";
+        for (int t = 0; t < detail.triCount; ++t) {
+            int corners[3];
             for (int k = 0; k < 3; ++k) {
-                const int corner =
-                    tile[static_cast<size_t>(at.detailTris + 4 * (int64_t{detail.triBase} + t) + k)];
-                if (corner >= poly.vertCount + detail.vertCount)
+                corners[k] = tile[static_cast<size_t>(at.detailTris + 4 * (int64_t{detail.triBase} + t) + k)];
+                if (corners[k] >= poly.vertCount + detail.vertCount)
                     return "the detail mesh of polygon " + std::to_string(p) + " names a missing vertex";
             }
+            if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
+                return "the detail mesh of polygon " + std::to_string(p) +
+                       " has a triangle without three corners";
+        }
     }
     return {};
 }

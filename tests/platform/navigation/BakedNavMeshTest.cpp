@@ -216,6 +216,15 @@ TEST_F(BakedNavMeshTest, ADamagedOrTruncatedFileIsSaidAndTheMeshBuilt) {
         {"a detail triangle past its vertices",
          resealed([](Bytes& t, const TileSections& at) { t[at.detailTris] = 0xff; }),
          "unusable: the detail mesh of polygon 0 names a missing vertex"},
+        // Detour's nearest-point search reads through a null pointer on a polygon whose detail mesh
+        // gives it no edge to walk (found by the fuzzer).
+        {"a detail mesh without triangles", resealed([](Bytes& t, const TileSections& at) {
+             poke<unsigned char>(t, at.detailMeshes + offsetof(dtPolyDetail, triCount), 0);
+         }),
+         "unusable: the detail mesh of polygon 0 has no triangle"},
+        {"a detail triangle with one corner twice",
+         resealed([](Bytes& t, const TileSections& at) { t[at.detailTris + 1] = t[at.detailTris]; }),
+         "unusable: the detail mesh of polygon 0 has a triangle without three corners"},
         {"a detail mesh past the triangles", resealed([](Bytes& t, const TileSections& at) {
              poke<unsigned int>(t, at.detailMeshes + offsetof(dtPolyDetail, triBase), 0x7fffffff);
          }),
