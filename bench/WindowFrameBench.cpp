@@ -5,6 +5,7 @@
 // and the draw calls of a windowed frame. Without a display it draws offscreen
 // (SDL_VIDEODRIVER=offscreen).
 
+#include "../app/window/GraphicsApi.h"
 #include "../app/window/Renderer.h"
 #include "Callgrind.h"
 #include "RatioReporter.h"
@@ -83,9 +84,7 @@ struct Window {
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        app::GraphicsApi::requestContext();
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);

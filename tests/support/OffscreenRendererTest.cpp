@@ -1,5 +1,6 @@
 #include "OffscreenRendererTest.h"
 
+#include "app/window/GraphicsApi.h"
 #include "platform/ui/Font.h"
 #include "support/SceneFixture.h"
 
@@ -26,9 +27,7 @@ void OffscreenRendererTest::SetUp() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ignoreDriverAllocations(true);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    app::GraphicsApi::requestContext();
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     window_ = SDL_CreateWindow("test", 0, 0, width_, height_, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window_) context_ = SDL_GL_CreateContext(window_);

@@ -8,8 +8,8 @@
 
 namespace testing_support {
 
-// A test fixture with the window's scene renderer on a hidden offscreen GL 3.3 window of the given
-// size; the test is skipped where the machine has no video or GL context.
+// A test fixture with the window's scene renderer on a hidden offscreen window with the platform's GL context
+// of the given size; the test is skipped where the machine has no video or GL context.
 class OffscreenRendererTest : public ::testing::Test {
 protected:
     OffscreenRendererTest(int width, int height) : width_(width), height_(height) {}
