@@ -184,6 +184,9 @@
         if (scene && /^[A-Za-z0-9 _-]{1,64}$/.test(scene)) args.push("--scene", scene);
         const level = params.get("level");
         if (level && /^[0-9]{1,2}$/.test(level)) args.push("--level", level);
+        // ?fps=60 plays every animation frame whatever the stored frame-rate setting (measurements).
+        const fps = params.get("fps");
+        if (fps === "30" || fps === "60") args.push("--fps", fps);
         return args;
     }
 

@@ -20,6 +20,7 @@ namespace {
 std::unique_ptr<app::WindowedGame> game;
 std::unique_ptr<app::StoreWriteBack> storeWriteBack;
 app::BrowserPage page;
+std::optional<int> fixedRate;
 
 void endGame() {
     emscripten_cancel_main_loop();
@@ -30,7 +31,7 @@ void endGame() {
 }
 
 void playFrame() {
-    if (!page.frameDue(game->world())) return;
+    if (!page.frameDue(game->world(), fixedRate)) return;
     const bool goesOn = game->frame();
     storeWriteBack->check();
     page.frameDrawn(game->world());
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         page.failed(2);
         return 2;
     }
+    fixedRate = options->fps;
     storeWriteBack = std::make_unique<app::StoreWriteBack>(options->dataDir);
     game = std::make_unique<app::WindowedGame>(std::move(*options));
     if (!game->start(std::cerr)) {

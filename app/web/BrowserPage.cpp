@@ -41,6 +41,7 @@ std::optional<WindowedGameOptions> BrowserPage::options(std::vector<std::string>
     options.paced = false;
     options.scene = given.scene;
     options.level = given.level;
+    options.fps = given.fps;
     options.replay = replay;
     if (given.windowSize) options.size = *given.windowSize;
     if (given.safeArea) options.safeArea = *given.safeArea;
@@ -58,8 +59,10 @@ std::string BrowserPage::widgetRect(engine::World& world, const std::string& pat
     return text;
 }
 
-bool BrowserPage::frameDue(engine::World* world) {
-    const int rate = world && world->clock().targetFrameRate() > 0 ? world->clock().targetFrameRate() : 30;
+bool BrowserPage::frameDue(engine::World* world, std::optional<int> fixedRate) {
+    const int rate = fixedRate                                       ? *fixedRate
+                     : world && world->clock().targetFrameRate() > 0 ? world->clock().targetFrameRate()
+                                                                     : 30;
     const double now = emscripten_get_now();
     // A little early still counts: animation frames come at the display's rate, not exactly on time.
     if (lastFrame_ > 0.0 && now - lastFrame_ < 1000.0 / rate - 4.0) return false;

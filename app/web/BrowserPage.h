@@ -17,7 +17,8 @@ namespace app {
 // the frames the browser's animation frames give at the game's rate, the end of the run.
 class BrowserPage {
 public:
-    // The page's arguments: --scene S, --level N, --replay FILE, --size WxH, --safe-area L,T,R,B.
+    // The page's arguments: --scene S, --level N, --fps 30|60, --replay FILE, --size WxH,
+    // --safe-area L,T,R,B.
     // The game's files are at /game, the store on the mounted browser storage at /store.
     // None (the reason on `err`) when they are not what the window's command line takes.
     static std::optional<WindowedGameOptions> options(std::vector<std::string> args, std::ostream& err);
@@ -26,8 +27,8 @@ public:
     static std::string widgetRect(engine::World& world, const std::string& path);
 
     // Whether this animation frame plays a game frame: the game runs at its own 30 or 60 fps
-    // whatever rate the display refreshes at.
-    bool frameDue(engine::World* world);
+    // whatever rate the display refreshes at; `fixedRate` (--fps) overrides the game's setting.
+    bool frameDue(engine::World* world, std::optional<int> fixedRate);
     // Tells the page once that the first picture is on the screen, and of each scene that starts.
     void frameDrawn(engine::World* world);
     // A hidden page is a lost focus for the game, as a window's is.
