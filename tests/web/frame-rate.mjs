@@ -198,6 +198,9 @@ async function timedPass(browser, origin) {
     console.log(`level ${level} at 1280x720, ${frames.stamps.length} animation frames in ${span.toFixed(1)} s: ${(gaps.length / span).toFixed(1)} fps`);
     console.log(`  frame time      ${distribution(gaps)}   (game frames drawn: ${(frames.drawn / span).toFixed(1)} a second)`);
     console.log(`  page's own work ${distribution(frames.work)}   (the game's frame and its WebGL calls)`);
+    const hitches = gaps.map((gap, i) => [gap, frames.stamps[i + 1] - frames.stamps[0]]).filter(([gap]) => gap > 100);
+    if (hitches.length)
+        console.log(`  hitches over 100 ms: ${hitches.map(([gap, at]) => `${gap.toFixed(0)} ms at ${(at / 1000).toFixed(1)} s`).join(", ")}`);
     const perFrame = Object.entries(cpuAfter).map(([kind, cpu]) =>
         `${kind} ${((1000 * (cpu - (cpuBefore[kind] ?? 0))) / Math.max(1, gaps.length)).toFixed(1)}`);
     console.log(`  CPU ms per frame by process: ${perFrame.join(", ")}`);
