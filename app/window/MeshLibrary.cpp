@@ -120,6 +120,17 @@ constexpr engine::PrimitiveMesh primitives[] = {
     engine::PrimitiveMesh::Cylinder, engine::PrimitiveMesh::Plane,  engine::PrimitiveMesh::Quad,
     engine::PrimitiveMesh::Ellipsoid};
 
+engine::Bounds boundsOf(const std::vector<float>& vertices) {
+    if (vertices.empty()) return {};
+    Vec3 low(vertices[0], vertices[1], vertices[2]), high = low;
+    for (size_t at = 0; at + 2 < vertices.size(); at += floatsPerVertex) {
+        const Vec3 corner(vertices[at], vertices[at + 1], vertices[at + 2]);
+        low = glm::min(low, corner);
+        high = glm::max(high, corner);
+    }
+    return engine::Bounds::fromMinMax(low, high);
+}
+
 // A model is named by a path inside the models folder: nothing absolute and no way up out of it.
 bool plainModelName(const std::string& name) {
     const std::filesystem::path path(name);
@@ -174,6 +185,7 @@ int MeshLibrary::upload(const std::vector<float>& vertices, bool translucent) {
     Mesh mesh;
     mesh.count = static_cast<int>(vertices.size() / floatsPerVertex);
     mesh.translucent = translucent;
+    mesh.bounds = boundsOf(vertices);
     glGenVertexArrays(1, &mesh.vao);
     glGenBuffers(1, &mesh.vbo);
     glBindVertexArray(mesh.vao);

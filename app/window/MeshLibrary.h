@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/render/Bounds.h"
 #include "platform/render/PrimitiveMesh.h"
 
 #include <filesystem>
@@ -19,6 +20,7 @@ public:
         unsigned vbo = 0;
         int count = 0;
         bool translucent = false;
+        engine::Bounds bounds; // around its corners, in its own space
     };
 
     // `instances` is the buffer each mesh's per-object attributes are read from.

@@ -22,12 +22,15 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
+#include <optional>
 
 namespace app {
 namespace {
 
 // Per vertex: position, normal, colour. Per object (instanced): model matrix, normals' matrix (its
-// first column's w: 1 for emissive), colour and flash.
+// first column's w: 1 for emissive), colour and flash. The sun, the sky and the ambient light are
+// worked out per corner, which is exact on the flat faces most models are made of and cheap on a
+// phone; only the highlight and the fog, which change across a large face, are left per pixel.
 constexpr const char* meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -39,54 +42,55 @@ layout(location = 9) in vec4 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iFlash;
 uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+out vec4 vLit;
 out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec4 vFlash;
-flat out float vEmissive;
+out vec3 vToEye;
+flat out float vShine;
 void main() {
     vec4 world = iModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
-    vColor = aColor * iColor;
-    vFlash = iFlash;
-    vEmissive = iNormal0.w;
+    vToEye = uEye - world.xyz;
+    vec4 color = aColor * iColor;
+    vec3 base = mix(color.rgb, iFlash.rgb, clamp(iFlash.a, 0.0, 1.0));
+    vec3 n = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
+    // Seen from behind (the water from below), a face is lit as its other side.
+    if (dot(n, vToEye) < 0.0) n = -n;
+    vNormal = n;
+    bool emissive = iNormal0.w >= 0.5;
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    // A little light from the sky keeps faces turned away from the sun readable.
+    float sky = 0.5 + 0.5 * n.y;
+    vLit = vec4(emissive ? base : base * (uAmbient + 0.15 * sky + 0.8 * diffuse), color.a);
+    vShine = emissive ? 0.0 : 0.25;
     gl_Position = uViewProj * world;
 }
 )";
 
 constexpr const char* meshFragment = R"(#version 330 core
+in vec4 vLit;
 in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec4 vFlash;
-flat in float vEmissive;
+in vec3 vToEye;
+flat in float vShine;
 uniform vec3 uLightDir;
-uniform vec3 uAmbient;
-uniform vec3 uEye;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 fragColor;
 void main() {
-    vec3 base = mix(vColor.rgb, vFlash.rgb, clamp(vFlash.a, 0.0, 1.0));
-    vec3 lit = base;
-    if (vEmissive < 0.5) {
-        vec3 n = normalize(vNormal);
-        vec3 toEye = normalize(uEye - vWorld);
-        // Seen from behind (the water from below), a face is lit as its other side.
-        if (dot(n, toEye) < 0.0) n = -n;
-        float diffuse = max(dot(n, -uLightDir), 0.0);
-        // A little light from the sky keeps faces turned away from the sun readable.
-        float sky = 0.5 + 0.5 * n.y;
-        float shine = pow(max(dot(n, normalize(toEye - uLightDir)), 0.0), 48.0) * 0.25;
-        lit = base * (uAmbient + 0.15 * sky + 0.8 * diffuse) + vec3(shine) * step(0.0, diffuse);
+    float far = length(vToEye);
+    vec3 lit = vLit.rgb;
+    if (vShine > 0.0) {
+        float facing = max(dot(normalize(vNormal), normalize(vToEye / far - uLightDir)), 0.0);
+        // facing to the 48th by squaring: a software rasteriser's pow is a log and an exp per pixel.
+        float f2 = facing * facing;
+        float f4 = f2 * f2;
+        float f16 = f4 * f4 * f4 * f4;
+        lit += vec3(f16 * f16 * f16 * vShine);
     }
-    if (uFog != 0) {
-        float f = exp(-uFogDensity * distance(vWorld, uEye));
-        lit = mix(uFogColor, lit, clamp(f, 0.0, 1.0));
-    }
-    fragColor = vec4(lit, vColor.a);
+    if (uFog != 0) lit = mix(uFogColor, lit, clamp(exp(-uFogDensity * far), 0.0, 1.0));
+    fragColor = vec4(lit, vLit.a);
 }
 )";
 
@@ -179,12 +183,14 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
         tracerPixelsAt720 / 720.f * 2.f * std::tan(glm::radians(camera->fieldOfView) * 0.5f);
 
     dataRoot_ = world.scenes().dataRoot();
+    const float nearClip = std::max(camera->nearClip, 0.001f);
+    view_ = engine::Frustum::perspective(eyePosition, eye.rotation(), camera->fieldOfView, aspect, nearClip,
+                                         std::max(camera->farClip, nearClip));
     gather(world, eyePosition);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(meshProgram_);
     glUniformMatrix4fv(uniforms_[Uniform::ViewProj], 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -202,10 +208,12 @@ void Renderer::drawScene(engine::World& world, int width, int height) {
     drawBatches(glows_);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
     glBindVertexArray(0);
 }
 
 void Renderer::gather(engine::World& world, const glm::vec3& eye) {
+    drawnObjects_ = 0;
     batches_.clear();
     glows_.clear();
     worldLabels_.clear();
@@ -250,6 +258,7 @@ void Renderer::gatherObject(engine::GameObject& object, const glm::mat4& parent,
         instance.flash =
             glm::vec4(pose.flash.r, pose.flash.g, pose.flash.b, std::clamp(pose.flash.a, 0.f, 1.f));
         const int mesh = meshes_->find(renderer->model, renderer->mesh, dataRoot_);
+        if (!inView(mesh, instance.model)) continue;
         const bool translucent = renderer->color.a < 1.f || meshes_->at(mesh).translucent;
         const bool surface = mesh == meshes_->primitive(engine::PrimitiveMesh::Plane);
         batches_.add(mesh, instance, translucent, surface, eye);
@@ -268,6 +277,7 @@ void Renderer::gatherPuffs(const engine::ParticleEffect& effect, const glm::mat4
         Instance instance;
         const glm::vec3 at(here * glm::vec4(puff.offset, 1.f));
         instance.model = glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(puff.width));
+        if (!inView(sphere, instance.model)) continue;
         for (int column = 0; column < 3; ++column)
             instance.normal[column][column] = 1.f / puff.width;
         instance.normal[0].w = 1.f; // puffs glow: they are not lit
@@ -316,11 +326,19 @@ void Renderer::addGlow(int mesh, const glm::mat4& place, const glm::vec3& size, 
                        const glm::vec3& eye) {
     Instance instance;
     instance.model = place * glm::scale(glm::mat4(1.f), size);
+    if (!inView(mesh, instance.model)) return;
     for (int column = 0; column < 3; ++column)
         instance.normal[column][column] = 1.f;
     instance.normal[0].w = 1.f; // it glows: not lit
     instance.color = colour;
     glows_.add(mesh, instance, true, false, eye);
+}
+
+bool Renderer::inView(int mesh, const glm::mat4& model) {
+    // What the camera cannot see costs the card its corners and the CPU its instance upload.
+    if (!view_.intersects(meshes_->at(mesh).bounds.transformed(model))) return false;
+    ++drawnObjects_;
+    return true;
 }
 
 void Renderer::drawBatches(const DrawBatches& batches) {
@@ -334,12 +352,17 @@ void Renderer::drawBatches(const DrawBatches& batches) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
-    bool depthWrites = true;
+    std::optional<bool> seeThrough;
     for (const DrawBatches::Batch& batch : batches.batches()) {
-        // See-through objects are tested against the opaque scene but do not hide each other.
-        if (batch.translucent == depthWrites) {
-            depthWrites = !batch.translucent;
-            glDepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+        // See-through objects are tested against the opaque scene but do not hide each other; opaque
+        // ones are not blended, which spares every pixel a read of what is under it.
+        if (seeThrough != batch.translucent) {
+            seeThrough = batch.translucent;
+            glDepthMask(batch.translucent ? GL_FALSE : GL_TRUE);
+            if (batch.translucent)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
         }
         meshes_->bindInstances(batch.mesh, batch.first * sizeof(Instance));
         glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_->at(batch.mesh).count,

@@ -3,6 +3,7 @@
 #include "DrawBatches.h"
 #include "InterfaceRenderer.h"
 #include "MeshLibrary.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/ParticleEffect.h"
 
 #include <memory>
@@ -22,7 +23,8 @@ namespace app {
 // directional light and the sky, in fog when the render settings ask for it; the opaque scene first,
 // then what is see-through (the water, beams, explosions and bubbles) from far to near, then the
 // shots' glows over all of it; then the interface over it. Objects that share a mesh are drawn together, one
-// draw for each batch (see DrawBatches). Needs a current GL context for its whole life.
+// draw for each batch (see DrawBatches); what lies outside the camera's view is left out. Needs a
+// current GL context for its whole life.
 class Renderer {
 public:
     Renderer();
@@ -40,6 +42,8 @@ public:
     // The draw calls of the last frame: the scene's and the interface's.
     int drawCalls() const { return drawCalls_ + interface_->drawCalls(); }
     int sceneDrawCalls() const { return drawCalls_; }
+    // The models, puffs and glows of the last frame that were in the camera's view and drawn.
+    int drawnObjects() const { return drawnObjects_; }
 
 private:
     void drawScene(engine::World& world, int width, int height);
@@ -49,6 +53,8 @@ private:
     void gatherTracer(const engine::Weapon& weapon, const glm::vec3& eye);
     void addGlow(int mesh, const glm::mat4& place, const glm::vec3& size, const glm::vec4& colour,
                  const glm::vec3& eye);
+    // Whether mesh `mesh` placed by `model` is in the camera's view (and so drawn).
+    bool inView(int mesh, const glm::mat4& model);
     void drawBatches(const DrawBatches& batches);
 
     bool ready_ = false;
@@ -68,7 +74,9 @@ private:
     std::vector<engine::ParticleEffect::Puff> puffs_; // reused each frame
     std::vector<const engine::Text3D*> worldLabels_;  // the active ones, gathered with the models
     float metresPerTracerWidth_ = 0.f;                // the tracer's width per metre from the eye
+    engine::Frustum view_;                            // the main camera's, for this frame
     int drawCalls_ = 0;
+    int drawnObjects_ = 0;
 };
 
 } // namespace app

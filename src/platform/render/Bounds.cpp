@@ -19,4 +19,12 @@ void Bounds::encapsulate(const Vec3& point) {
     *this = fromMinMax(glm::min(min(), point), glm::max(max(), point));
 }
 
+Bounds Bounds::transformed(const glm::mat4& matrix) const {
+    // Each world axis gets the box's reach along it: the absolute linear part applied to the extents.
+    glm::mat3 reach;
+    for (int column = 0; column < 3; ++column)
+        reach[column] = glm::abs(Vec3(matrix[column]));
+    return {Vec3(matrix * glm::vec4(centre, 1.f)), reach * extents};
+}
+
 } // namespace engine

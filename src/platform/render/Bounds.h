@@ -19,6 +19,8 @@ struct Bounds {
     bool intersects(const Bounds& other) const;
     // Grows the box to take in the point.
     void encapsulate(const Vec3& point);
+    // The box around this one carried by an affine `matrix` (turned, scaled, sheared, moved).
+    Bounds transformed(const glm::mat4& matrix) const;
 
     friend bool operator==(const Bounds&, const Bounds&) = default;
 };
