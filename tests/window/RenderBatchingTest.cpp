@@ -71,6 +71,38 @@ TEST_F(RenderBatchingTest, DrawCallsDoNotGrowWithTheObjectsSharingAMesh) {
     EXPECT_EQ(sceneDrawsFor(40, std::string(redCube) + R"(, "children": [{"id": "c$", )" + turret + "}]"), 2);
 }
 
+// What the camera cannot see is not drawn: behind it, off to a side, beyond its far clip; a long
+// object whose middle is out of view but whose end reaches into it is drawn.
+TEST_F(RenderBatchingTest, OnlyWhatTheCameraCanSeeIsDrawn) {
+    const std::string cube = R"("components": [{"type": "MeshRenderer", "mesh": "cube"}])";
+    const std::string sphere = R"("components": [{"type": "MeshRenderer", "mesh": "sphere"}])";
+    const std::string objects =
+        R"({"id": "cam", "name": "Cam", "tag": "MainCamera", "position": [0, 0, -20],
+            "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 500}]},
+           {"id": "front", "position": [0, 0, 0], )" +
+        cube + R"(},
+           {"id": "behind", "position": [0, 0, -40], )" +
+        cube + R"(},
+           {"id": "aside", "position": [200, 0, 0], )" +
+        sphere + R"(},
+           {"id": "beyond", "position": [0, 0, 600], )" +
+        cube + R"(},
+           {"id": "long", "position": [60, 0, 0], "scale": [100, 1, 1], )" +
+        sphere + "}";
+    World world;
+    world.scenes().setDataRoot(dir_.path());
+    loadSceneText(world, R"({"name": "culling", "objects": [)" + objects + "]}", dir_);
+    runFrames(world, 1);
+    renderer_->draw(world, 320, 240);
+    EXPECT_EQ(renderer_->drawnObjects(), 2);
+    EXPECT_EQ(renderer_->sceneDrawCalls(), 2); // the front cube and the long sphere
+
+    // Turned round, the camera sees only the cube behind it.
+    world.find("Cam")->transform().setRotation(glm::angleAxis(glm::pi<float>(), Vec3(0.f, 1.f, 0.f)));
+    renderer_->draw(world, 320, 240);
+    EXPECT_EQ(renderer_->drawnObjects(), 1);
+}
+
 TEST_F(RenderBatchingTest, AModelThatCannotBeUsedIsDrawnAsItsBoxWithOneErrorLine) {
     std::filesystem::create_directories(dir_.path() / "assets" / "models");
     dir_.write("assets/models/broken.gltf", "{\"asset\": ");
