@@ -21,11 +21,11 @@ void DrawBatches::add(int mesh, const Instance& instance, bool translucent, bool
 }
 
 void DrawBatches::finish() {
-    // Opaque first, by mesh (keeping the scene's order within a mesh); then see-through surfaces, then
-    // the other see-through objects far to near.
+    // Opaque first, by mesh, near to far within a mesh so that what stands in front hides the rest
+    // before it is shaded; then see-through surfaces, then the other see-through objects far to near.
     std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
         if (a.translucent != b.translucent) return !a.translucent;
-        if (!a.translucent) return a.mesh < b.mesh;
+        if (!a.translucent) return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance;
         if (a.surface != b.surface) return a.surface;
         return a.distance > b.distance;
     });

@@ -17,9 +17,9 @@ struct Instance {
     glm::vec4 flash{0.f};
 };
 
-// A frame's objects grouped for drawing: every opaque object of one mesh in one draw, then the
-// see-through ones from the farthest to the nearest (flat surfaces such as the water first, since
-// everything else is above or below them), consecutive objects of one mesh again in one draw.
+// A frame's objects grouped for drawing: every opaque object of one mesh in one draw (near to far),
+// then the see-through ones from the farthest to the nearest (flat surfaces such as the water first,
+// since everything else is above or below them), consecutive objects of one mesh again in one draw.
 class DrawBatches {
 public:
     struct Batch {

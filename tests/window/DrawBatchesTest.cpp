@@ -58,4 +58,22 @@ TEST(DrawBatchesTest, OpaqueByMeshThenSurfacesThenSeeThroughFarToNear) {
     EXPECT_TRUE(batches.instances().empty());
 }
 
+// Opaque objects of one mesh come near to far, whatever order the scene holds them in, so that the
+// nearest hide the others before these are shaded.
+TEST(DrawBatchesTest, OpaqueObjectsOfAMeshComeNearToFar) {
+    DrawBatches batches;
+    const glm::vec3 eye(0.f, 0.f, 10.f);
+    for (float z : {30.f, 12.f, -40.f, 8.f, 0.f})
+        batches.add(0, at(z), false, false, eye);
+    batches.add(1, at(11), false, false, eye);
+    batches.finish();
+
+    ASSERT_EQ(batches.batches().size(), 2u);
+    EXPECT_EQ(batches.batches()[0].count, 5u);
+    const float order[] = {12.f, 8.f, 0.f, 30.f, -40.f, 11.f}; // distances 2, 2, 10, 20, 50; then mesh 1
+    ASSERT_EQ(batches.instances().size(), std::size(order));
+    for (size_t i = 0; i < std::size(order); ++i)
+        EXPECT_FLOAT_EQ(batches.instances()[i].model[3].z, order[i]) << i;
+}
+
 } // namespace
