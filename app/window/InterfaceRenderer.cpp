@@ -29,26 +29,38 @@ namespace {
 
 using engine::ScreenRect;
 
-constexpr const char* flatVertex = R"(#version 330 core
+// One program draws the whole interface in one go: each corner carries its pixel, its place across
+// its shape (-1 ... 1, y up) or its glyph's place in the atlas, the shape's half size, its colour and
+// its shape (a glyph: -1).
+constexpr const char* interfaceVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
-uniform vec4 uRect;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aExtent;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aShape;
 uniform vec2 uScreen;
 out vec2 vLocal;
+flat out vec2 vExtent;
+out vec4 vColor;
+flat out float vShape;
 void main() {
-    vec2 p = mix(uRect.xy, uRect.zw, aPos);
-    vLocal = (aPos * 2.0 - 1.0) * vec2(1.0, -1.0);
-    vec2 ndc = p / uScreen * 2.0 - 1.0;
+    vLocal = aLocal;
+    vExtent = aExtent;
+    vColor = aColor;
+    vShape = aShape;
+    vec2 ndc = aPos / uScreen * 2.0 - 1.0;
     gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
 }
 )";
 
-// vLocal runs -1 ... 1 across the rectangle, y up; the shapes are cut out of it with soft edges
-// one pixel wide.
-constexpr const char* flatFragment = R"(#version 330 core
+// The shapes are cut out of their rectangle with soft edges one pixel wide; a glyph's coverage
+// comes from the atlas.
+constexpr const char* interfaceFragment = R"(#version 330 core
 in vec2 vLocal;
-uniform vec4 uRect;
-uniform vec4 uColor;
-uniform int uShape;
+flat in vec2 vExtent;
+in vec4 vColor;
+flat in float vShape;
+uniform sampler2D uAtlas;
 out vec4 fragColor;
 float star(vec2 p, float r, float rf) {
     const vec2 k1 = vec2(0.809016994375, -0.587785252292);
@@ -63,47 +75,36 @@ float star(vec2 p, float r, float rf) {
     return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
 }
 void main() {
-    vec2 extent = (uRect.zw - uRect.xy) * 0.5;
+    int shape = int(vShape + 0.5);
+    if (vShape < -0.5) {
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vLocal).r);
+        return;
+    }
+    vec2 extent = vExtent;
     vec2 p = vLocal * extent;
     float side = min(extent.x, extent.y);
     float d = -1.0;
-    if (uShape == 1) {
+    if (shape == 1) {
         float r = min(side * 0.35, 18.0);
         d = length(max(abs(p) - extent + r, 0.0)) - r;
-    } else if (uShape == 2) {
+    } else if (shape == 2) {
         d = (length(vLocal) - 1.0) * side;
-    } else if (uShape == 3) {
+    } else if (shape == 3) {
         d = abs(length(vLocal) - 0.88) * side - 0.12 * side;
-    } else if (uShape == 4) {
+    } else if (shape == 4) {
         d = star(p / side, 0.95, 0.45) * side;
-    } else if (uShape == 5 || uShape == 6) {
+    } else if (shape == 5 || shape == 6) {
         vec2 q = vLocal;
-        if (uShape == 6) q.y = -q.y;
+        if (shape == 6) q.y = -q.y;
         d = max(-1.0 - q.y, abs(q.x) - (1.0 - q.y) * 0.5) * side;
     }
     float alpha = clamp(0.5 - d, 0.0, 1.0);
-    fragColor = vec4(uColor.rgb, uColor.a * alpha);
+    fragColor = vec4(vColor.rgb, vColor.a * alpha);
 }
 )";
 
-constexpr const char* textVertex = R"(#version 330 core
-layout(location = 0) in vec4 aPosUv;
-uniform vec2 uScreen;
-out vec2 vUv;
-void main() {
-    vec2 ndc = aPosUv.xy / uScreen * 2.0 - 1.0;
-    vUv = aPosUv.zw;
-    gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
-}
-)";
-
-constexpr const char* textFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uAtlas;
-uniform vec4 uColor;
-out vec4 fragColor;
-void main() { fragColor = vec4(uColor.rgb, uColor.a * texture(uAtlas, vUv).r); }
-)";
+// Pixel, local place, half size, colour, shape: as interfaceVertex reads them.
+constexpr int floatsPerCorner = 11;
 
 constexpr int atlasWidth = 2048;
 constexpr int atlasHeight = 1024;
@@ -130,6 +131,8 @@ ScreenRect leftPart(const ScreenRect& r, float amount) {
     return {{r.centre.x - r.halfSize.x * (1.f - share), r.centre.y}, {r.halfSize.x * share, r.halfSize.y}};
 }
 
+// The shape number that draws a glyph from the atlas.
+constexpr float glyphShape = -1.f;
 constexpr float white[4] = {1.f, 1.f, 1.f, 1.f};
 constexpr float shadowInk[4] = {0.f, 0.f, 0.f, 0.55f};
 constexpr float track[4] = {0.08f, 0.1f, 0.14f, 0.75f};
@@ -209,33 +212,25 @@ struct InterfaceRenderer::Font {
 
 InterfaceRenderer::InterfaceRenderer() {
     std::string problem;
-    flatProgram_ = ShaderProgram::link(flatVertex, flatFragment, problem);
-    textProgram_ = ShaderProgram::link(textVertex, textFragment, problem);
+    program_ = ShaderProgram::link(interfaceVertex, interfaceFragment, problem);
     if (!problem.empty()) std::fputs(problem.c_str(), stderr);
-    if (!flatProgram_ || !textProgram_) return;
-    rectAt_ = glGetUniformLocation(flatProgram_, "uRect");
-    screenAt_ = glGetUniformLocation(flatProgram_, "uScreen");
-    colorAt_ = glGetUniformLocation(flatProgram_, "uColor");
-    shapeAt_ = glGetUniformLocation(flatProgram_, "uShape");
-    textScreenAt_ = glGetUniformLocation(textProgram_, "uScreen");
-    textColorAt_ = glGetUniformLocation(textProgram_, "uColor");
-    atlasAt_ = glGetUniformLocation(textProgram_, "uAtlas");
+    if (!program_) return;
+    screenAt_ = glGetUniformLocation(program_, "uScreen");
+    atlasAt_ = glGetUniformLocation(program_, "uAtlas");
 
-    const float unit[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
-    glGenVertexArrays(1, &quadVao_);
-    glGenBuffers(1, &quadVbo_);
-    glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof unit, unit, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-
-    glGenVertexArrays(1, &textVao_);
-    glGenBuffers(1, &textVbo_);
-    glBindVertexArray(textVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    constexpr GLsizei stride = floatsPerCorner * sizeof(float);
+    const GLint sizes[] = {2, 2, 2, 4, 1};
+    size_t offset = 0;
+    for (GLuint location = 0; location < std::size(sizes); ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, sizes[location], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<size_t>(sizes[location]);
+    }
     glBindVertexArray(0);
 
     // The layout's font, so that the lines it wraps are the lines drawn. Without it the interface
@@ -249,37 +244,54 @@ InterfaceRenderer::InterfaceRenderer() {
 }
 
 InterfaceRenderer::~InterfaceRenderer() {
-    glDeleteBuffers(1, &quadVbo_);
-    glDeleteVertexArrays(1, &quadVao_);
-    glDeleteBuffers(1, &textVbo_);
-    glDeleteVertexArrays(1, &textVao_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
     if (font_) glDeleteTextures(1, &font_->texture);
-    glDeleteProgram(flatProgram_);
-    glDeleteProgram(textProgram_);
+    glDeleteProgram(program_);
 }
 
 void InterfaceRenderer::begin(glm::vec2 screen) {
+    flush();
     screen_ = glm::max(screen, glm::vec2(1.f));
+}
+
+void InterfaceRenderer::quad(const ScreenRect& r, const float rgba[4], float shape, glm::vec4 local) {
+    // Corners in the order of two triangles: top left, top right, bottom right; top left, bottom
+    // right, bottom left. `local` is the top left's and the bottom right's place.
+    const float left = r.centre.x - r.halfSize.x, right = r.centre.x + r.halfSize.x;
+    const float top = r.centre.y - r.halfSize.y, bottom = r.centre.y + r.halfSize.y;
+    const glm::vec4 corners[6] = {{left, top, local.x, local.y},     {right, top, local.z, local.y},
+                                  {right, bottom, local.z, local.w}, {left, top, local.x, local.y},
+                                  {right, bottom, local.z, local.w}, {left, bottom, local.x, local.w}};
+    for (const glm::vec4& c : corners)
+        corners_.insert(corners_.end(), {c.x, c.y, c.z, c.w, r.halfSize.x, r.halfSize.y, rgba[0], rgba[1],
+                                         rgba[2], rgba[3], shape});
+    if (!batching_) flush();
+}
+
+void InterfaceRenderer::flush() {
+    if (corners_.empty()) return;
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(flatProgram_);
+    glUseProgram(program_);
     glUniform2f(screenAt_, screen_.x, screen_.y);
-    glUseProgram(textProgram_);
-    glUniform2f(textScreenAt_, screen_.x, screen_.y);
     glUniform1i(atlasAt_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (font_) glBindTexture(GL_TEXTURE_2D, font_->texture);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners_.size() * sizeof(float)), corners_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners_.size() / floatsPerCorner));
+    glBindVertexArray(0);
+    corners_.clear();
+    ++drawCalls_;
 }
 
 void InterfaceRenderer::fill(const ScreenRect& r, const float rgba[4], Shape shape) {
     if (rgba[3] <= 0.f || r.halfSize.x <= 0.f || r.halfSize.y <= 0.f) return;
-    glUseProgram(flatProgram_);
-    glUniform4f(rectAt_, r.centre.x - r.halfSize.x, r.centre.y - r.halfSize.y, r.centre.x + r.halfSize.x,
-                r.centre.y + r.halfSize.y);
-    glUniform4fv(colorAt_, 1, rgba);
-    glUniform1i(shapeAt_, static_cast<int>(shape));
-    glBindVertexArray(quadVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    ++drawCalls_;
+    quad(r, rgba, static_cast<float>(shape), {-1.f, 1.f, 1.f, -1.f});
 }
 
 float InterfaceRenderer::textWidth(std::string_view line, float pixelHeight) const {
@@ -294,7 +306,6 @@ void InterfaceRenderer::text(std::string_view line, glm::vec2 centre, float pixe
     // The baseline sits a little below the centre so that capitals look centred.
     const float baseline = centre.y + pixelHeight * 0.33f;
     const engine::Font& metrics = engine::Font::shared();
-    std::vector<float> vertices;
     float x = 0.f;
     for (const char32_t c : engine::Font::decode(line)) {
         // Control characters take no room and draw nothing, as the layout measures them.
@@ -305,28 +316,17 @@ void InterfaceRenderer::text(std::string_view line, glm::vec2 centre, float pixe
         const float pen = left + x * scale;
         x += metrics.advance(shown, bakedPixels);
         if (q.x1 <= q.x0) continue; // a space
-        const float x0 = pen + q.x0 * scale, x1 = pen + q.x1 * scale;
-        const float y0 = baseline + q.y0 * scale, y1 = baseline + q.y1 * scale;
-        vertices.insert(vertices.end(), {x0, y0, q.s0, q.t0, x1, y0, q.s1, q.t0, x1, y1, q.s1, q.t1,
-                                         x0, y0, q.s0, q.t0, x1, y1, q.s1, q.t1, x0, y1, q.s0, q.t1});
+        const glm::vec2 low(pen + q.x0 * scale, baseline + q.y0 * scale);
+        const glm::vec2 high(pen + q.x1 * scale, baseline + q.y1 * scale);
+        quad({(low + high) * 0.5f, (high - low) * 0.5f}, rgba, glyphShape, {q.s0, q.t0, q.s1, q.t1});
     }
-    if (vertices.empty()) return;
-    glUseProgram(textProgram_);
-    glUniform4fv(textColorAt_, 1, rgba);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, font_->texture);
-    glBindVertexArray(textVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 4));
-    ++drawCalls_;
 }
 
 void InterfaceRenderer::draw(engine::World& world, const std::vector<const engine::Text3D*>& worldLabels) {
     drawCalls_ = 0;
     ui_ = &world.system<engine::UiSystem>();
     begin(ui_->screenSize());
+    batching_ = true;
     drawWorldLabels(world, worldLabels);
     // An open modal card hides the rest of the interface: only it and what it holds are drawn.
     const engine::Panel* modal = ui_->modalPanel();
@@ -334,7 +334,8 @@ void InterfaceRenderer::draw(engine::World& world, const std::vector<const engin
         if (ui_->shownOverModal(object, modal) && object.getComponentInParent<engine::Canvas>())
             drawObject(object);
     });
-    glBindVertexArray(0);
+    batching_ = false;
+    flush();
 }
 
 // A world label keeps its size in the world as it nears or recedes, within what stays readable on a

@@ -18,12 +18,12 @@ class World;
 
 namespace app {
 
-// Draws a world's interface over the scene with OpenGL 3.3 core: panels, buttons, bars, sliders,
-// toggles, the stick and the text labels, where the world's UiSystem lays them out, and the
-// pictures an image can name as its sprite (stars, locks, arrows, gauges, the forms, the enemies'
-// kinds) as shapes. It knows widgets only: every text it draws is the scene's own. Text standing in the world
-// (the lock-on marker over a target) is drawn first, flat at the place the main camera sees it. Needs a
-// current GL context for its whole life.
+// Draws a world's interface over the scene with OpenGL 3.3 core, in one draw call: panels, buttons, bars,
+// sliders, toggles, the stick and the text labels, where the world's UiSystem lays them out, and the pictures
+// an image can name as its sprite (stars, locks, arrows, gauges, the forms, the enemies' kinds) as shapes. It
+// knows widgets only: every text it draws is the scene's own. Text standing in the world (the lock-on marker
+// over a target) is drawn first, flat at the place the main camera sees it. Needs a current GL context for
+// its whole life.
 class InterfaceRenderer {
 public:
     // The shapes the flat shader can fill a rectangle with.
@@ -72,16 +72,22 @@ private:
     void drawAirKind(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
     void drawWaterKind(const engine::Image&, const engine::ScreenRect& r, const float* rgba);
 
+    // Queues a rectangle's two triangles; `local` is the place across the shape (or in the atlas) of
+    // its top left and bottom right corners.
+    void quad(const engine::ScreenRect& r, const float rgba[4], float shape, glm::vec4 local);
+    // Draws what is queued, in the order it was queued, in one call.
+    void flush();
+
     bool ready_ = false;
-    unsigned flatProgram_ = 0;
-    unsigned textProgram_ = 0;
+    unsigned program_ = 0;
     // Uniform locations, looked up once.
-    int rectAt_ = -1, screenAt_ = -1, colorAt_ = -1, shapeAt_ = -1;
-    int textScreenAt_ = -1, textColorAt_ = -1, atlasAt_ = -1;
-    unsigned quadVao_ = 0;
-    unsigned quadVbo_ = 0;
-    unsigned textVao_ = 0;
-    unsigned textVbo_ = 0;
+    int screenAt_ = -1, atlasAt_ = -1;
+    unsigned vao_ = 0;
+    unsigned vbo_ = 0;
+    // The corners queued so far; the interface's own draw queues all of it and draws it at its end,
+    // the overlays' calls between frames are drawn as they come.
+    std::vector<float> corners_;
+    bool batching_ = false;
     std::unique_ptr<Font> font_;
     glm::vec2 screen_{1.f};
     engine::UiSystem* ui_ = nullptr;
