@@ -22,6 +22,7 @@
 #include <stb_truetype.h>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -306,6 +307,8 @@ void InterfaceRenderer::text(std::string_view line, glm::vec2 centre, float pixe
     // The baseline sits a little below the centre so that capitals look centred.
     const float baseline = centre.y + pixelHeight * 0.33f;
     const engine::Font& metrics = engine::Font::shared();
+    // A line's glyphs go in one draw even when an overlay draws it between frames.
+    const bool wasBatching = std::exchange(batching_, true);
     float x = 0.f;
     for (const char32_t c : engine::Font::decode(line)) {
         // Control characters take no room and draw nothing, as the layout measures them.
@@ -320,6 +323,8 @@ void InterfaceRenderer::text(std::string_view line, glm::vec2 centre, float pixe
         const glm::vec2 high(pen + q.x1 * scale, baseline + q.y1 * scale);
         quad({(low + high) * 0.5f, (high - low) * 0.5f}, rgba, glyphShape, {q.s0, q.t0, q.s1, q.t1});
     }
+    batching_ = wasBatching;
+    if (!batching_) flush();
 }
 
 void InterfaceRenderer::draw(engine::World& world, const std::vector<const engine::Text3D*>& worldLabels) {

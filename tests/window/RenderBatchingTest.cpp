@@ -1,7 +1,10 @@
 #include "app/window/Renderer.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/UiSystem.h"
 #include "support/OffscreenRendererTest.h"
 #include "support/SceneFixture.h"
 
@@ -101,6 +104,31 @@ TEST_F(RenderBatchingTest, OnlyWhatTheCameraCanSeeIsDrawn) {
     world.find("Cam")->transform().setRotation(glm::angleAxis(glm::pi<float>(), Vec3(0.f, 1.f, 0.f)));
     renderer_->draw(world, 320, 240);
     EXPECT_EQ(renderer_->drawnObjects(), 1);
+}
+
+// However many widgets and labels a screen has, the interface is one draw; a line an overlay
+// writes between frames is one more.
+TEST_F(RenderBatchingTest, TheInterfaceIsOneDrawCall) {
+    struct Case {
+        const char* what;
+        int scene;
+        int level;
+    } cases[] = {{"the main menu", 0, 0}, {"the harbour", 1, 1}, {"the ship", 1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.settings().setInt("CurrLevel", c.level);
+        world.scenes().setDataRoot(sourceDir());
+        world.system<UiSystem>().setScreenSize({320, 240});
+        world.scenes().loadNow(c.scene);
+        runFrames(world, 3);
+        renderer_->draw(world, 320, 240);
+        EXPECT_EQ(renderer_->interface().drawCalls(), 1);
+        const float ink[4] = {1.f, 1.f, 1.f, 1.f};
+        renderer_->interface().begin({320.f, 240.f});
+        renderer_->interface().text("Ad - a line of many letters", {160.f, 230.f}, 12.f, ink);
+        EXPECT_EQ(renderer_->interface().drawCalls(), 2);
+    }
 }
 
 TEST_F(RenderBatchingTest, AModelThatCannotBeUsedIsDrawnAsItsBoxWithOneErrorLine) {
