@@ -34,6 +34,7 @@ constexpr int width = 1920, height = 1080;
 constexpr float step = 1.f / 30.f;
 int drawCalls = 0;
 int sceneDrawCalls = 0;
+int objectsInView = 0;
 // Real milliseconds per frame of the last run of each case.
 double headlessReal = 0.0, windowedReal = 0.0;
 
@@ -130,6 +131,7 @@ void windowedFrames(benchmark::State& state, Window& window, std::unique_ptr<app
     windowedReal = millisecondsSince(start, state.iterations());
     drawCalls = renderer->drawCalls();
     sceneDrawCalls = renderer->sceneDrawCalls();
+    objectsInView = renderer->drawnObjects();
     state.counters["draw calls"] = drawCalls;
     state.counters["scene draw calls"] = sceneDrawCalls;
     state.counters["objects"] = static_cast<double>(drawnObjects(*world));
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
                 << windowedReal << " ms   headless " << headlessReal << " ms   ratio "
                 << windowedReal / headlessReal << '\n';
         out << "  draw calls per windowed frame: " << drawCalls << " (the scene's " << sceneDrawCalls
-            << ", for " << drawnObjects(*levelWorld(busiestLevel())) << " drawn objects)\n";
+            << ", for " << drawnObjects(*levelWorld(busiestLevel())) << " objects, " << objectsInView
+            << " of them in view)\n";
     });
 }
