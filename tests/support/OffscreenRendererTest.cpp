@@ -25,6 +25,9 @@ void ignoreDriverAllocations(bool ignore) {
 
 void OffscreenRendererTest::SetUp() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // Mesa's disk cache of compiled shaders, once it holds ours, leaves thread storage that the leak
+    // checker cannot read at exit (it stops the process after the test passed): compile them afresh.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ignoreDriverAllocations(true);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
     app::GraphicsApi::requestContext();
