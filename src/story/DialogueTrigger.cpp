@@ -3,8 +3,25 @@
 #include "platform/core/World.h"
 #include "story/DialogueManager.h"
 
+namespace {
+
+// The scene's dialogue box as last found: a level opens several dialogues, and each search walks the
+// whole scene. Searched again once it is gone, switched off or in another world.
+engine::Ref<DialogueManager> lastFound;
+
+DialogueManager* dialogueManagerOf(engine::World& world) {
+    DialogueManager* manager = lastFound.get();
+    if (!manager || &manager->world() != &world || !manager->gameObject().activeInHierarchy()) {
+        manager = world.findObjectOfType<DialogueManager>();
+        lastFound = manager;
+    }
+    return manager;
+}
+
+} // namespace
+
 void DialogueTrigger::TriggerDialogue() {
-    DialogueManager* manager = world().findObjectOfType<DialogueManager>();
+    DialogueManager* manager = dialogueManagerOf(world());
     if (!manager)
         throw engine::MissingReferenceError("the scene has no DialogueManager to open the dialogue");
     manager->StartDialogue(dialogue);
