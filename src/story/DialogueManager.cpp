@@ -15,6 +15,12 @@ constexpr float offsetDelay = 1.f;
 constexpr const char* openParameter = "IsOpen";
 } // namespace
 
+engine::Ref<DialogueManager> DialogueManager::latest;
+
+void DialogueManager::onCreate() {
+    latest = this;
+}
+
 void DialogueManager::onStart() {
     setences.clear();
     startRoutine(setCountForLocalization(), "setCountForLocalization");

@@ -5,15 +5,12 @@
 
 namespace {
 
-// The scene's dialogue box as last found: a level opens several dialogues, and each search walks the
-// whole scene. Searched again once it is gone, switched off or in another world.
-engine::Ref<DialogueManager> lastFound;
-
+// The box made last, or else the first active one in the scene: each search walks the whole scene.
 DialogueManager* dialogueManagerOf(engine::World& world) {
-    DialogueManager* manager = lastFound.get();
+    DialogueManager* manager = DialogueManager::latest.get();
     if (!manager || &manager->world() != &world || !manager->gameObject().activeInHierarchy()) {
         manager = world.findObjectOfType<DialogueManager>();
-        lastFound = manager;
+        DialogueManager::latest = manager;
     }
     return manager;
 }
