@@ -256,6 +256,14 @@ std::string padded(const std::string& name) {
     return name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ');
 }
 
+// Each level's row `engineRow` against its row `baselineRow`.
+void printLevelRatios(const RatioReporter& ratios, std::ostream& out, const std::string& engineRow,
+                      const std::string& baselineRow, const char* baselineName) {
+    for (const Level& level : levels)
+        ratios.printRatio(out, padded(level.name), engineRow + level.name, baselineRow + level.name, "us",
+                          baselineName);
+}
+
 } // namespace
 
 ENGINE_REGISTER(Spinner)
@@ -267,24 +275,12 @@ int main(int argc, char** argv) {
     return runWithRatios(argc, argv, 1e6, [](const RatioReporter& ratios, std::ostream& out) {
         out << "\nCPU time per frame (median over repetitions):\n";
         out << " the level's frame against its physics step alone (one step of " << stepSeconds << " s):\n";
-        for (const Level& level : levels) {
-            const std::string name = level.name;
-            ratios.printRatio(out, padded(name), "LevelFrame/" + name, "LevelPhysicsStep/" + name, "us",
-                              "physics step");
-        }
+        printLevelRatios(ratios, out, "LevelFrame/", "LevelPhysicsStep/", "physics step");
         out << " the level's frame against its baseline (the recorded motion, queries and crowd, nothing "
                "else):\n";
-        for (const Level& level : levels) {
-            const std::string name = level.name;
-            ratios.printRatio(out, padded(name), "LevelFrame/" + name, "LevelBaseline/" + name, "us",
-                              "baseline");
-        }
+        printLevelRatios(ratios, out, "LevelFrame/", "LevelBaseline/", "baseline");
         out << " the tenth minute of play against the first:\n";
-        for (const Level& level : levels) {
-            const std::string name = level.name;
-            ratios.printRatio(out, padded(name), "LevelTenthMinute/" + name, "LevelFrame/" + name, "us",
-                              "first minute");
-        }
+        printLevelRatios(ratios, out, "LevelTenthMinute/", "LevelFrame/", "first minute");
         out << " headless real-time factor at 60 fps (a frame's 16,667 us of game time over its CPU time), "
                "first and tenth minute:\n";
         for (const Level& level : levels) {
