@@ -163,7 +163,7 @@ TEST_F(DialogueManagerTest, APageIsTypedInTextUnitsAndNeverShowsHalfACharacter) 
     EXPECT_FALSE(manager().isTyping()) << "seven units, typed in seven frames";
 }
 
-// The box a trigger found before is reused only while it is in the trigger's own world and active.
+// The box made or found last is used only while it is in the trigger's own world and active.
 TEST_F(DialogueManagerTest, ATriggerOpensTheBoxOfItsOwnWorldAndFindsANewOneAfterTheOldIsSwitchedOff) {
     load();
     pastOffset();
