@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The simulation's CPU time in the browser build against the native one: the same headless scene, seed
 and frames run natively (build/release/formshift) and by the wasm build in node (build/web/formshift.js),
-each less a one-frame run of itself (start-up, compiling the wasm, the scene's load), median of several
-runs, user + system CPU time of the process and its threads. Also prints the page's transfer size.
-  scripts/web-speed.py [--scene 1] [--level 3] [--frames 36000] [--fps 60] [--runs 5]
+median of several runs, user + system CPU time of the process and its threads. Two figures:
+  after start-up: the run less a one-frame run of itself (start-up, compiling the wasm, the scene's load);
+    in wasm this still holds the engine's warming up, compiling the hot functions again optimised;
+  steady: the run less a run of its first --warm-up frames, so only frames after the warm-up count.
+Also prints the page's transfer size.
+  scripts/web-speed.py [--scene 1] [--level 3] [--frames 36000] [--warm-up 3600] [--fps 60] [--runs 5]
                        [--native build/release/formshift] [--web build/web] [--node-flag FLAG ...]
 Build both first: cmake --preset release && cmake --build --preset release --target formshift,
 and scripts/web.sh --no-serve."""
@@ -53,6 +56,7 @@ def main():
     parser.add_argument("--scene", default="1")
     parser.add_argument("--level", default="3")
     parser.add_argument("--frames", type=int, default=36000, help="frames of the measured run (600 s at 60 fps)")
+    parser.add_argument("--warm-up", type=int, default=3600, help="frames left out of the steady figure")
     parser.add_argument("--fps", default="60")
     parser.add_argument("--seed", default="1")
     parser.add_argument("--runs", type=int, default=5, help="runs of each; the median is taken")
@@ -60,8 +64,8 @@ def main():
     parser.add_argument("--web", default=os.path.join(ROOT, "build/web"), help="the browser build's folder")
     parser.add_argument("--node-flag", action="append", default=[], help="a flag for node (repeatable)")
     options = parser.parse_args()
-    if options.frames < 2 or options.runs < 1:
-        parser.error("--frames must be at least 2 and --runs at least 1")
+    if not 1 <= options.warm_up < options.frames or options.runs < 1:
+        parser.error("--warm-up must be at least 1 and less than --frames, --runs at least 1")
 
     wasm = os.path.join(options.web, "formshift.js")
     for path in (options.native, wasm):
@@ -76,23 +80,26 @@ def main():
 
     print(f"web-speed: scene {options.scene}, level {options.level}, {options.frames} frames at "
           f"{options.fps} fps, median of {options.runs}; load average before: {load_average()}")
-    times = {name: {"run": [], "start": []} for name in builds}
+    lengths = {"run": options.frames, "warm-up": options.warm_up, "start": 1}
+    times = {name: {kind: [] for kind in lengths} for name in builds}
     # Interleaved, so that both builds see the same load on a shared machine.
     for _ in range(options.runs):
         for name, command in builds.items():
-            times[name]["run"].append(cpu_seconds(command + scene + ["--frames", str(options.frames)]))
-            times[name]["start"].append(cpu_seconds(command + scene + ["--frames", "1"]))
+            for kind, frames in lengths.items():
+                times[name][kind].append(cpu_seconds(command + scene + ["--frames", str(frames)]))
 
-    simulation = {}
+    median = {name: {kind: statistics.median(times[name][kind]) for kind in lengths} for name in builds}
     for name in builds:
-        run = statistics.median(times[name]["run"])
-        start = statistics.median(times[name]["start"])
-        simulation[name] = run - start
-        print(f"  {name:6} {run:6.3f} s less start-up {start:6.3f} s = {simulation[name]:6.3f} s CPU "
-              f"(runs: {' '.join(f'{t:.2f}' for t in times[name]['run'])})")
-    if simulation["native"] <= 0:
-        sys.exit("web-speed: the native run took no measurable time; give more --frames")
-    print(f"  wasm / native: {simulation['wasm'] / simulation['native']:.2f}")
+        run, warm_up, start = (median[name][kind] for kind in lengths)
+        print(f"  {name:6} run {run:6.3f} s, first {options.warm_up} frames {warm_up:6.3f} s, one frame "
+              f"{start:6.3f} s (runs: {' '.join(f'{t:.2f}' for t in times[name]['run'])})")
+    steady_frames = options.frames - options.warm_up
+    for label, less, frames in (("after start-up", "start", options.frames - 1), ("steady", "warm-up", steady_frames)):
+        native, wasm = (median[name]["run"] - median[name][less] for name in builds)
+        if native <= 0:
+            sys.exit("web-speed: the native run took no measurable time; give more --frames")
+        print(f"  {label:15} native {native:6.3f} s, wasm {wasm:6.3f} s ({1e6 * wasm / frames:6.1f} us a frame): "
+              f"wasm / native {wasm / native:.2f}")
     sizes = transfer_size(os.path.join(options.web, "page"))
     if sizes:
         largest = sorted(sizes.items(), key=lambda item: -item[1])[:3]
