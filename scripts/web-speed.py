@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The simulation's CPU time in the browser build against the native one: the same headless scene, seed
 and frames run natively (build/release/formshift) and by the wasm build in node (build/web/formshift.js),
-median of several runs, user + system CPU time of the process and its threads. Two figures:
+median of several runs, user + system CPU time. Two spans:
   after start-up: the run less a one-frame run of itself (start-up, compiling the wasm, the scene's load);
-    in wasm this still holds the engine's warming up, compiling the hot functions again optimised;
-  steady: the run less a run of its first --warm-up frames, so only frames after the warm-up count.
+    in wasm this still holds the engine's warming up: it compiles the hot functions again, optimised;
+  steady: the run less a run of its first --warm-up frames, so only the frames after them count.
+Each span is given for the whole process (all its threads) and for its main thread alone: node compiles
+on other threads, as a browser does, where that work takes no frame's time. The native game has one.
 Also prints the page's transfer size.
   scripts/web-speed.py [--scene 1] [--level 3] [--frames 36000] [--warm-up 3600] [--fps 60] [--runs 5]
                        [--native build/release/formshift] [--web build/web] [--node-flag FLAG ...]
@@ -21,17 +23,40 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
+# Loaded into node before the game: at exit it writes its main thread's CPU seconds to the file that
+# FORMSHIFT_MAIN_THREAD_CPU names (the game's own output may have closed standard error by then).
+MAIN_THREAD_PROBE = """
+const fs = require("fs");
+process.on("exit", () => {
+    const fields = fs.readFileSync(`/proc/self/task/${process.pid}/stat`, "utf8").split(") ")[1].split(" ");
+    fs.writeFileSync(process.env.FORMSHIFT_MAIN_THREAD_CPU, String((+fields[11] + +fields[12]) / TICKS));
+});
+"""
 
-def cpu_seconds(command):
-    """Runs command with a fresh data folder; returns the user + system CPU time it and its threads took."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    with tempfile.TemporaryDirectory(prefix="formshift-web-speed-") as data:
-        run = subprocess.run(command + ["--data-dir", data], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                             text=True, check=False)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if run.returncode != 0:
-        sys.exit(f"web-speed: {' '.join(command)} failed ({run.returncode}): {run.stderr.strip()}")
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+class Build:
+    def __init__(self, name, command, probe=None):
+        self.name = name
+        self.command = command
+        self.probe = probe
+
+    def cpu_seconds(self, arguments):
+        """Runs the build with a fresh data folder: the CPU seconds of the process and of its main thread."""
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        with tempfile.TemporaryDirectory(prefix="formshift-web-speed-") as data:
+            main_thread_file = os.path.join(data, "main-thread")
+            run = subprocess.run(self.command + arguments + ["--data-dir", data], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True, check=False,
+                                 env={**os.environ, "FORMSHIFT_MAIN_THREAD_CPU": main_thread_file})
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            if run.returncode != 0:
+                sys.exit(f"web-speed: {' '.join(self.command + arguments)} failed ({run.returncode}): "
+                         f"{run.stderr.strip()}")
+            process = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+            if not self.probe:
+                return process, process
+            with open(main_thread_file) as file:
+                return process, float(file.read())
 
 
 def load_average():
@@ -51,12 +76,12 @@ def transfer_size(page):
     return sizes
 
 
-def main():
+def parse_options():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--scene", default="1")
     parser.add_argument("--level", default="3")
     parser.add_argument("--frames", type=int, default=36000, help="frames of the measured run (600 s at 60 fps)")
-    parser.add_argument("--warm-up", type=int, default=3600, help="frames left out of the steady figure")
+    parser.add_argument("--warm-up", type=int, default=3600, help="frames left out of the steady span")
     parser.add_argument("--fps", default="60")
     parser.add_argument("--seed", default="1")
     parser.add_argument("--runs", type=int, default=5, help="runs of each; the median is taken")
@@ -66,40 +91,55 @@ def main():
     options = parser.parse_args()
     if not 1 <= options.warm_up < options.frames or options.runs < 1:
         parser.error("--warm-up must be at least 1 and less than --frames, --runs at least 1")
+    return options
 
+
+def measure(builds, options):
+    """The median CPU seconds of each build for each length of run, as {build: {length: (process, main)}}."""
+    scene = ["--headless", "--scene", options.scene, "--level", options.level, "--fps", options.fps,
+             "--seed", options.seed]
+    lengths = (options.frames, options.warm_up, 1)
+    times = {build.name: {frames: [] for frames in lengths} for build in builds}
+    # Interleaved, so that both builds see the same load on a shared machine.
+    for _ in range(options.runs):
+        for build in builds:
+            for frames in lengths:
+                times[build.name][frames].append(build.cpu_seconds(scene + ["--frames", str(frames)]))
+    return {name: {frames: tuple(statistics.median(run[i] for run in runs) for i in (0, 1))
+                   for frames, runs in by_length.items()} for name, by_length in times.items()}
+
+
+def report(median, options):
+    for name, by_length in median.items():
+        listed = ", ".join(f"{frames} frames {process:.3f} s ({main:.3f} s main thread)"
+                           for frames, (process, main) in by_length.items())
+        print(f"  {name:6} {listed}")
+    spans = (("after start-up", 1), ("steady", options.warm_up))
+    for label, less in spans:
+        for thread, i in (("process", 0), ("main thread", 1)):
+            native, wasm = (median[name][options.frames][i] - median[name][less][i] for name in median)
+            if native <= 0:
+                sys.exit("web-speed: the native run took no measurable time; give more --frames")
+            per_frame = 1e6 * wasm / (options.frames - less)
+            print(f"  {label:14} {thread:11}: native {native:6.3f} s, wasm {wasm:6.3f} s "
+                  f"({per_frame:5.1f} us a frame), wasm / native {wasm / native:.2f}")
+
+
+def main():
+    options = parse_options()
     wasm = os.path.join(options.web, "formshift.js")
     for path in (options.native, wasm):
         if not os.path.isfile(path):
             sys.exit(f"web-speed: {path} is missing (build it first, see --help)")
-    builds = {
-        "native": [options.native],
-        "wasm": ["node", "--no-experimental-fetch", *options.node_flag, wasm],
-    }
-    scene = ["--headless", "--scene", options.scene, "--level", options.level, "--fps", options.fps,
-             "--seed", options.seed]
-
-    print(f"web-speed: scene {options.scene}, level {options.level}, {options.frames} frames at "
-          f"{options.fps} fps, median of {options.runs}; load average before: {load_average()}")
-    lengths = {"run": options.frames, "warm-up": options.warm_up, "start": 1}
-    times = {name: {kind: [] for kind in lengths} for name in builds}
-    # Interleaved, so that both builds see the same load on a shared machine.
-    for _ in range(options.runs):
-        for name, command in builds.items():
-            for kind, frames in lengths.items():
-                times[name][kind].append(cpu_seconds(command + scene + ["--frames", str(frames)]))
-
-    median = {name: {kind: statistics.median(times[name][kind]) for kind in lengths} for name in builds}
-    for name in builds:
-        run, warm_up, start = (median[name][kind] for kind in lengths)
-        print(f"  {name:6} run {run:6.3f} s, first {options.warm_up} frames {warm_up:6.3f} s, one frame "
-              f"{start:6.3f} s (runs: {' '.join(f'{t:.2f}' for t in times[name]['run'])})")
-    steady_frames = options.frames - options.warm_up
-    for label, less, frames in (("after start-up", "start", options.frames - 1), ("steady", "warm-up", steady_frames)):
-        native, wasm = (median[name]["run"] - median[name][less] for name in builds)
-        if native <= 0:
-            sys.exit("web-speed: the native run took no measurable time; give more --frames")
-        print(f"  {label:15} native {native:6.3f} s, wasm {wasm:6.3f} s ({1e6 * wasm / frames:6.1f} us a frame): "
-              f"wasm / native {wasm / native:.2f}")
+    with tempfile.TemporaryDirectory(prefix="formshift-web-speed-") as scratch:
+        probe = os.path.join(scratch, "main-thread.cjs")
+        with open(probe, "w") as file:
+            file.write(MAIN_THREAD_PROBE.replace("TICKS", str(os.sysconf("SC_CLK_TCK"))))
+        builds = (Build("native", [options.native]),
+                  Build("wasm", ["node", "--no-experimental-fetch", "-r", probe, *options.node_flag, wasm], probe))
+        print(f"web-speed: scene {options.scene}, level {options.level}, {options.frames} frames at "
+              f"{options.fps} fps, median of {options.runs}; load average before: {load_average()}")
+        report(measure(builds, options), options)
     sizes = transfer_size(os.path.join(options.web, "page"))
     if sizes:
         largest = sorted(sizes.items(), key=lambda item: -item[1])[:3]
