@@ -103,34 +103,58 @@ test("a full store says once that progress is not kept, the game plays on, and w
     await context.close();
 });
 
-test("a reload while progress is written back keeps the store readable with the saves before it", async () => {
-    const context = await contextWithProgress();
-    const from = session.log.length;
-    const page = await web.newPhoneTab(session, quickPhone, context);
-    // The first write to the browser's storage leaves for the main menu while the write is under way.
-    await page.evaluateOnNewDocument(() => {
-        const put = IDBObjectStore.prototype.put;
-        IDBObjectStore.prototype.put = function (...args) {
-            const request = put.apply(this, args);
-            if (!sessionStorage.getItem("interrupted")) {
-                sessionStorage.setItem("interrupted", String(args[1]));
-                location.replace(location.pathname + "?no-offline");
-            }
-            return request;
+// The page goes away (reloaded to its main menu) at a point of its first write-back after the start:
+// what it asked of the browser's storage until the end of that task is done, nothing after it.
+function leaveDuringWriteBack(point) {
+    if (sessionStorage.getItem("interrupted")) return;
+    let gone = false, reads = 0;
+    const goAway = () => {
+        sessionStorage.setItem("interrupted", point);
+        setTimeout(() => {
+            gone = true;
+            location.replace(location.pathname + "?no-offline");
+        });
+    };
+    const refuseOnceGone = () => {
+        if (gone) throw new DOMException("the page is gone", "InvalidStateError");
+    };
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (names, mode, ...rest) {
+        refuseOnceGone();
+        // The first read is the store's mount; the second starts the first write-back.
+        if (mode !== "readwrite" && ++reads === 2 && point === "read") goAway();
+        return transaction.call(this, names, mode, ...rest);
+    };
+    for (const name of ["put", "delete", "clear"]) {
+        const request = IDBObjectStore.prototype[name];
+        IDBObjectStore.prototype[name] = function (...args) {
+            refuseOnceGone();
+            if (point === "write" && !sessionStorage.getItem("interrupted")) goAway();
+            return request.apply(this, args);
         };
+    }
+}
+
+for (const point of ["read", "write"]) {
+    test(`a reload at the first ${point} of a write-back keeps the store readable with the saves before it`, async () => {
+        const context = await contextWithProgress();
+        const from = session.log.length;
+        const page = await web.newPhoneTab(session, quickPhone, context);
+        await page.evaluateOnNewDocument(leaveDuringWriteBack, point);
+        await page.goto(`${session.origin}/?no-offline&level=3&scene=Level`);
+        await page.waitForFunction(() => !location.search.includes("level"), { timeout: 60000 });
+        await web.waitUntilStarted(page);
+        assert.equal(await page.evaluate(() => sessionStorage.getItem("interrupted")), point, "no write-back was under way");
+        const level = await setting(page, "CurrLevel");
+        assert.ok(level === 2 || level === 3, `the current level is ${level}, neither the one saved before nor the new one`);
+        const files = await page.evaluate(() => Module.FS.readdir("/store/formshift"));
+        assert.ok(!files.some((name) => name.includes("damaged")), `the store was damaged: ${files}`);
+        assert.ok(!session.log.slice(from).some((line) => /is damaged/.test(line)), "the store was damaged");
+        console.log(`# the page reloaded at the write-back's first ${point}: the store holds level ${level}`);
+        await page.close();
+        await context.close();
     });
-    await page.goto(`${session.origin}/?no-offline&level=3&scene=Level`);
-    await page.waitForFunction(() => !location.search.includes("level"), { timeout: 60000 });
-    await web.waitUntilStarted(page);
-    assert.ok(await page.evaluate(() => sessionStorage.getItem("interrupted")), "no write was under way");
-    const level = await setting(page, "CurrLevel");
-    assert.ok(level === 2 || level === 3, `the current level is ${level}, neither the one saved before nor the new one`);
-    const files = await page.evaluate(() => Module.FS.readdir("/store/formshift"));
-    assert.ok(!files.some((name) => name.includes("damaged")), `the store was damaged: ${files}`);
-    assert.ok(!session.log.slice(from).some((line) => /is damaged/.test(line)), "the store was damaged");
-    await page.close();
-    await context.close();
-});
+}
 
 test("a tab hidden just after a frame pauses the level at once, with no animation frame after it", async () => {
     const context = await session.browser.createIncognitoBrowserContext();
