@@ -260,12 +260,14 @@
             return;
         }
         progress(1, "Starting…");
+        performance.mark("formshift-downloaded");
 
         window.formshiftPage = {
             firstFrame() {
                 $("loading").hidden = true;
                 Module._formshift_set_safe_area(...safeArea());
                 state("running");
+                performance.mark("formshift-first-frame");
                 console.log("[page] first frame");
             },
             sceneStarted(name) {
@@ -288,7 +290,10 @@
             getPreloadedPackage: () => data.buffer,
             instantiateWasm(imports, done) {
                 WebAssembly.instantiate(wasm, imports)
-                    .then((result) => done(result.instance, result.module))
+                    .then((result) => {
+                        performance.mark("formshift-compiled");
+                        done(result.instance, result.module);
+                    })
                     .catch((e) => problem(`The game could not be loaded: formshift-web.wasm is damaged (${e.message}).`));
                 return {};
             },
