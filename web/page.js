@@ -15,6 +15,8 @@
     function problem(text, canRetry = true) {
         if (problemShown) return;
         problemShown = true;
+        // A game that ran and then stopped did start: the card's heading says which it was.
+        if (document.body.dataset.state === "running") $("problem-heading").textContent = "Formshift stopped";
         state("problem");
         console.error("[page] problem: " + text);
         $("loading").hidden = true;

@@ -50,6 +50,7 @@ test("a lost WebGL context in the middle of a level gives one message, stops the
     });
     await page.waitForFunction(() => document.body.dataset.state === "problem", { timeout: 10000 });
     assert.match(await problemText(page), /graphics/);
+    assert.equal(await page.evaluate(() => document.getElementById("problem-heading").textContent), "Formshift stopped");
     // The level must not play on unseen: it is paused (and saved) as a hidden tab is, then stands still.
     assert.ok(await web.widgetRect(page, "Canvas/PausePanel"), "the level plays on behind the message");
     const frame = await gameFrame(page);
