@@ -24,6 +24,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
+import { middle, widgetRect } from "./browser.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const pageDir = path.resolve(root, process.env.FORMSHIFT_WEB ?? "build/web", "page");
@@ -166,10 +167,10 @@ async function openLevel(browser, origin, instrument) {
 async function closeDialogues(page) {
     const button = "Canvas/DialogueBox/Panel/ContinueButton";
     for (let i = 0; i < 10; ++i) {
-        const rect = await page.evaluate((w) => Module.ccall("formshift_widget_rect", "string", ["string"], [w]), button);
+        const rect = await widgetRect(page, button);
         if (!rect) return;
-        const [x, y, width, height] = rect.split(" ").map(Number);
-        await page.mouse.click(x + width / 2, y + height / 2);
+        const at = middle(rect);
+        await page.mouse.click(at.x, at.y);
         await new Promise((r) => setTimeout(r, 700));
     }
 }
