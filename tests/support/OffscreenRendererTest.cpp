@@ -21,13 +21,15 @@ void ignoreDriverAllocations(bool ignore) {
 #endif
 }
 
+// Mesa's disk cache of compiled shaders, once it holds the renderer's, leaves thread storage that the
+// leak checker crashes on at exit, after the test passed. Every test of this binary that draws (here
+// or through a window) and the games it starts compile their shaders afresh instead.
+[[maybe_unused]] const bool shadersCompiledAfresh = setenv("MESA_SHADER_CACHE_DISABLE", "true", 0) == 0;
+
 } // namespace
 
 void OffscreenRendererTest::SetUp() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    // Mesa's disk cache of compiled shaders, once it holds ours, leaves thread storage that the leak
-    // checker cannot read at exit (it stops the process after the test passed): compile them afresh.
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ignoreDriverAllocations(true);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
     app::GraphicsApi::requestContext();
