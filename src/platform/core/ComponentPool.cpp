@@ -45,7 +45,9 @@ struct SizeClass {
 };
 
 SizeClass& sizeClass(std::size_t index) {
-    static SizeClass classes[largestPooled / granularity + 1];
+    // Never destroyed: a world kept in static storage frees its components after every static
+    // made since its first component is gone, and those slots must still be there.
+    static auto* classes = new SizeClass[largestPooled / granularity + 1];
     return classes[index];
 }
 
