@@ -59,11 +59,11 @@ struct GroupFilter : btBroadphaseAabbCallback {
 
 } // namespace
 
-GridIndexedBroadphase::Columns GridIndexedBroadphase::columnsOf(const btVector3& min, const btVector3& max) {
+inline GridIndexedBroadphase::Columns GridIndexedBroadphase::columnsOf(const btVector3& min, const btVector3& max) {
     return {lowColumn(min.x()), lowColumn(min.z()), highColumn(max.x()), highColumn(max.z())};
 }
 
-uint32_t GridIndexedBroadphase::bucketOf(int x, int z) {
+inline uint32_t GridIndexedBroadphase::bucketOf(int x, int z) {
     const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u;
     return (h ^ (h >> 13)) & (bucketCount - 1);
 }
