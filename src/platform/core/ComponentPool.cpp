@@ -39,7 +39,8 @@ struct SizeClass {
     void grow(std::size_t slotSize) {
         auto slab = std::make_unique<std::byte[]>(slotSize * slotsPerSlab);
         // Link the slots so the first one handed out is the lowest address.
-        for (std::size_t i = slotsPerSlab; i-- > 0;) give(slab.get() + i * slotSize);
+        for (std::size_t i = slotsPerSlab; i-- > 0;)
+            give(slab.get() + i * slotSize);
         slabs.push_back(std::move(slab));
     }
 };

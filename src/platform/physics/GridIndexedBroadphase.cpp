@@ -42,11 +42,6 @@ bool sameVolume(const btDbvtVolume& a, const btDbvtVolume& b) {
     return a.Mins() == b.Mins() && a.Maxs() == b.Maxs();
 }
 
-bool overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
-    return aMin.x() <= bMax.x() && aMax.x() >= bMin.x() && aMin.y() <= bMax.y() && aMax.y() >= bMin.y() &&
-           aMin.z() <= bMax.z() && aMax.z() >= bMin.z();
-}
-
 // The tree's box test with only the proxies of the given groups passed on.
 struct GroupFilter : btBroadphaseAabbCallback {
     GroupFilter(uint32_t wanted, btBroadphaseAabbCallback& next) : groups(wanted), inner(next) {}
@@ -59,7 +54,8 @@ struct GroupFilter : btBroadphaseAabbCallback {
 
 } // namespace
 
-inline GridIndexedBroadphase::Columns GridIndexedBroadphase::columnsOf(const btVector3& min, const btVector3& max) {
+inline GridIndexedBroadphase::Columns GridIndexedBroadphase::columnsOf(const btVector3& min,
+                                                                       const btVector3& max) {
     return {lowColumn(min.x()), lowColumn(min.z()), highColumn(max.x()), highColumn(max.z())};
 }
 
@@ -230,7 +226,7 @@ void GridIndexedBroadphase::nextQuery() {
 }
 
 template <class Visit>
-void GridIndexedBroadphase::forEachIn(const Columns& columns, uint32_t groups, Visit&& visit,
+void GridIndexedBroadphase::forEachIn(const Columns& columns, uint32_t groups, const Box& near, Visit&& visit,
                                       const Columns* skip) {
     for (int x = columns.x0; x <= columns.x1; ++x)
         for (int z = columns.z0; z <= columns.z1; ++z) {
@@ -239,17 +235,19 @@ void GridIndexedBroadphase::forEachIn(const Columns& columns, uint32_t groups, V
             if ((bucketGroups_[b] & groups) == 0) continue;
             for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
                 Entry& e = entries_[filed_[k]];
-                if ((e.group & groups) == 0 || e.seen == query_) continue;
+                // Most entries lie clear of the box: they are passed over before the seen mark is read.
+                if ((e.group & groups) == 0 || !near.overlaps(e) || e.seen == query_) continue;
                 e.seen = query_;
                 visit(e);
             }
         }
 }
 
-template <class Visit> void GridIndexedBroadphase::forEachListed(uint32_t groups, Visit&& visit) {
+template <class Visit>
+void GridIndexedBroadphase::forEachListed(uint32_t groups, const Box& near, Visit&& visit) {
     const auto each = [&](uint32_t i) {
         Entry& e = entries_[i];
-        if ((e.group & groups) == 0 || e.seen == query_) return;
+        if ((e.group & groups) == 0 || !near.overlaps(e) || e.seen == query_) return;
         e.seen = query_;
         visit(e);
     };
@@ -267,20 +265,19 @@ void GridIndexedBroadphase::walkRay(const Ray& ray, const btVector3& aabbMin, co
     // A box clear of the whole ray's bounds (widened by the swept shape's and a margin for rounding)
     // is one the tree's test would pass over too, and costs a few comparisons instead.
     const btVector3 margin(rayBoundsMargin, rayBoundsMargin, rayBoundsMargin);
-    btVector3 reachLow = ray.from, reachHigh = ray.from;
-    reachLow.setMin(ray.to);
-    reachHigh.setMax(ray.to);
-    reachLow += aabbMin - margin;
-    reachHigh += aabbMax + margin;
+    Box reach{ray.from, ray.from};
+    reach.min.setMin(ray.to);
+    reach.max.setMax(ray.to);
+    reach.min += aabbMin - margin;
+    reach.max += aabbMax + margin;
     // The tree's own test of a box against the ray (widened by a swept shape's box).
     const auto meet = [&](const Entry& e) {
-        if (!overlaps(e.min, e.max, reachLow, reachHigh)) return;
         const btVector3 bounds[2] = {e.min - aabbMax, e.max - aabbMin};
         btScalar entry = 1.f;
         if (btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, entry, 0.f, ray.length))
             candidates_.push_back({entry, e.proxy});
     };
-    forEachListed(groups, meet);
+    forEachListed(groups, reach, meet);
     const btVector3 span = ray.to - ray.from;
     const float flat = std::sqrt(span.x() * span.x() + span.z() * span.z());
     const int pieces = static_cast<int>(flat / cellSize) + 1;
@@ -295,7 +292,7 @@ void GridIndexedBroadphase::walkRay(const Ray& ray, const btVector3& aabbMin, co
         hi.setMax(end);
         const Columns columns = columnsOf(lo + aabbMin - pad, hi + aabbMax + pad);
         // The pieces go one way, so a column the one before looked at holds nothing new.
-        forEachIn(columns, groups, meet, &previous);
+        forEachIn(columns, groups, reach, meet, &previous);
         if (!piece(candidates_, i == pieces ? ray.length : ray.length * along)) return;
         candidates_.clear();
         previous = columns;
@@ -361,11 +358,10 @@ void GridIndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& 
     }
     keepFiled();
     nextQuery();
-    const auto test = [&](const Entry& e) {
-        if (overlaps(e.min, e.max, aabbMin, aabbMax)) callback.process(e.proxy);
-    };
-    forEachIn(columns, groups, test);
-    forEachListed(groups, test);
+    const Box box{aabbMin, aabbMax};
+    const auto test = [&](const Entry& e) { callback.process(e.proxy); };
+    forEachIn(columns, groups, box, test);
+    forEachListed(groups, box, test);
 }
 
 } // namespace engine

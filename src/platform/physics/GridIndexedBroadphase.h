@@ -125,12 +125,21 @@ private:
     // Files the grid again where that is due, before a query uses it.
     void keepFiled();
     void file();
-    // Calls `visit` with each entry of the groups filed in the columns but those in `skip` (each
-    // entry once a query).
+    struct Box {
+        btVector3 min, max;
+        bool overlaps(const Entry& e) const {
+            return e.min.x() <= max.x() && e.max.x() >= min.x() && e.min.y() <= max.y() &&
+                   e.max.y() >= min.y() && e.min.z() <= max.z() && e.max.z() >= min.z();
+        }
+    };
+    // Calls `visit` with each entry of the groups filed in the columns but those in `skip` whose box
+    // overlaps `near` (each entry once a query).
     template <class Visit>
-    void forEachIn(const Columns& columns, uint32_t groups, Visit&& visit, const Columns* skip = nullptr);
-    // Calls `visit` with each entry of the groups on large_ or loose_ not seen yet this query.
-    template <class Visit> void forEachListed(uint32_t groups, Visit&& visit);
+    void forEachIn(const Columns& columns, uint32_t groups, const Box& near, Visit&& visit,
+                   const Columns* skip = nullptr);
+    // Calls `visit` with each entry of the groups on large_ or loose_ whose box overlaps `near`, not
+    // seen yet this query.
+    template <class Visit> void forEachListed(uint32_t groups, const Box& near, Visit&& visit);
     void nextQuery();
 
     static constexpr uint32_t bucketCount = 4096;
