@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -118,6 +119,19 @@ void GridIndexedBroadphase::add(btDbvtProxy& proxy) {
     filedIn_.push_back(Columns::none());
     entryOf_[&proxy] = index;
     loose_.push_back(index);
+    listByGroup(index);
+}
+
+void GridIndexedBroadphase::listByGroup(uint32_t index) {
+    for (uint32_t bits = entries_[index].group; bits != 0; bits &= bits - 1)
+        byGroup_[std::countr_zero(bits)].push_back(index);
+}
+
+size_t GridIndexedBroadphase::entriesInGroups(uint32_t groups) const {
+    size_t count = 0;
+    for (uint32_t bits = groups; bits != 0; bits &= bits - 1)
+        count += byGroup_[std::countr_zero(bits)].size();
+    return count;
 }
 
 void GridIndexedBroadphase::follow(btDbvtProxy& proxy) {
@@ -152,6 +166,14 @@ void GridIndexedBroadphase::validate(std::vector<std::string>& problems) const {
             if (!stale_ && !e.listed && !filedIn_[found->second].holds(columnsOf(e.min, e.max)))
                 problems.push_back("a query grid entry stands outside the columns it is filed in");
         }
+    // Each live entry is on the list of every bit of its group, once.
+    std::vector<int> listings(entries_.size(), 0);
+    for (uint32_t bit = 0; bit < 32; ++bit)
+        for (const uint32_t i : byGroup_[bit])
+            if (i < entries_.size() && (entries_[i].group >> bit & 1u)) ++listings[i];
+    for (const auto& [proxy, index] : entryOf_)
+        if (listings[index] != std::popcount(entries_[index].group))
+            problems.push_back("the query grid's lists by filter group do not hold each proxy once a bit");
     if (entryOf_.size() != proxies)
         problems.push_back("the query grid lists " + std::to_string(entryOf_.size()) + " proxies, the tree " +
                            std::to_string(proxies));
@@ -183,6 +205,10 @@ void GridIndexedBroadphase::file() {
     looseLooks_ = 0;
     loose_.clear();
     large_.clear();
+    for (std::vector<uint32_t>& list : byGroup_)
+        list.clear();
+    for (size_t i = 0; i < entries_.size(); ++i)
+        listByGroup(static_cast<uint32_t>(i));
     // Counted first, then filed bucket after bucket into one array.
     bucketStart_.assign(bucketCount + 1, 0);
     bucketGroups_.assign(bucketCount, 0);
@@ -359,6 +385,17 @@ void GridIndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& 
     keepFiled();
     nextQuery();
     const Box box{aabbMin, aabbMax};
+    if (entriesInGroups(groups) < static_cast<size_t>(columns.count())) {
+        for (uint32_t bits = groups; bits != 0; bits &= bits - 1)
+            for (const uint32_t i : byGroup_[std::countr_zero(bits)]) {
+                Entry& e = entries_[i];
+                // A destroyed proxy's entry has no group left.
+                if ((e.group & groups) == 0 || !box.overlaps(e) || e.seen == query_) continue;
+                e.seen = query_;
+                callback.process(e.proxy);
+            }
+        return;
+    }
     const auto test = [&](const Entry& e) { callback.process(e.proxy); };
     forEachIn(columns, groups, box, test);
     forEachListed(groups, box, test);
