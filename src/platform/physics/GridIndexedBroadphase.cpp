@@ -193,9 +193,11 @@ void GridIndexedBroadphase::file() {
     ++filings_;
     // The destroyed entries go; every proxy left keeps its key, so this allocates nothing.
     size_t kept = 0;
-    for (const Entry& e : entries_) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
         if (!e.proxy) continue;
-        entryOf_.find(e.proxy)->second = static_cast<uint32_t>(kept);
+        // Only the entries after a destroyed one move down.
+        if (kept != i) entryOf_.find(e.proxy)->second = static_cast<uint32_t>(kept);
         entries_[kept++] = {
             e.proxy->leaf->volume.Mins(), e.proxy->leaf->volume.Maxs(), e.group, 0, e.proxy, false};
     }
