@@ -8,7 +8,8 @@ set -euo pipefail
 
 key="$(sha256sum "$0" | cut -c1-16)"
 cache_parent="${FORMSHIFT_NATIVE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/formshift-native}"
-cache="$cache_parent/$key"
+mkdir -p "$cache_parent"
+cache="$(cd "$cache_parent" && pwd)/$key"
 if [ -f "$cache/complete" ]; then
     echo "$cache"
     exit 0
@@ -19,17 +20,8 @@ rm -rf "$cache"
 work="$cache/work"
 mkdir -p "$work"
 
-# The source package through a private list; the system's apt configuration stays untouched. Only the
-# upstream tarball is unpacked (Debian's changes leave the math alone), so dpkg-dev is not needed.
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/lists/partial"
-echo "deb-src http://deb.debian.org/debian bookworm main" >"$apt_dir/sources.list"
-apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-             -o "Dir::State::Lists=$apt_dir/lists" -o APT::Sandbox::User=root)
-apt-get update "${apt_options[@]}" >"$work/apt-update.log" 2>&1 ||
-    { echo "native-deps: apt-get update of the source list failed (see $work/apt-update.log)" >&2; exit 1; }
-(cd "$work" && apt-get source --download-only "${apt_options[@]}" musl >"$work/apt-source.log" 2>&1) ||
-    { echo "native-deps: apt-get source musl failed (see $work/apt-source.log)" >&2; exit 1; }
+# Only the upstream tarball is unpacked (Debian's changes leave the math alone), so dpkg-dev is not needed.
+"$(dirname "$0")/debian-source.sh" "$work" --download-only musl
 tarball="$(find "$work" -maxdepth 1 -name 'musl_*.orig.tar.gz' | head -n 1)"
 [ -n "$tarball" ] || { echo "native-deps: no musl_*.orig.tar.gz in $work (see $work/apt-source.log)" >&2; exit 1; }
 tar -xzf "$tarball" -C "$work"
