@@ -25,7 +25,7 @@ struct UnaryCase {
     float browserResult;
 };
 
-// The first row is the camera's half field of view, 30 degrees: its projection is where the builds first parted.
+// The first row is the camera's half field of view (30 degrees): the builds first parted in its projection.
 const UnaryCase unaryCases[] = {
     {"tanf", tanf, 0x1.0c1524p-1f, 0x1.279a74p-1f},     {"tanf", tanf, 0x1.1795b8p-2f, 0x1.1ebeeep-2f},
     {"sinf", sinf, 0x1.50d8f8p+1f, 0x1.f3de2cp-2f},     {"cosf", cosf, -0x1.e00b8cp+2f, 0x1.62470cp-2f},
