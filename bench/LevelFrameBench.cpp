@@ -1,7 +1,8 @@
-// What one frame of the level scene costs, for each of the four levels, measured against what the same
-// run measures for the physics step alone, and how the frame grows when the level holds more: static
-// props, dynamic bodies, props that turn every frame. The allocation counter gives the allocations of the
-// steady frames.
+// What one frame of the level scene costs, for each of the four levels in the first and in the tenth
+// minute of play, measured against what the same run measures for the physics step alone and against
+// a baseline that replays the frames' motion, queries and crowd, and how the frame grows when the level
+// holds more: static props, dynamic bodies, props that turn every frame. The allocation counter gives
+// the allocations of the steady frames.
 
 #include "AllocationCounter.h"
 #include "Callgrind.h"
@@ -54,12 +55,12 @@ enum class Extra { None, StaticProps, DynamicBodies, SpinningProps };
 // The level scene of one level in a world of its own, with an in-memory store, after its opening.
 class LevelScene {
 public:
-    LevelScene(int level, Extra extra = Extra::None, int count = 0) : world_(&store_) {
+    LevelScene(int level, Extra extra = Extra::None, int count = 0, int playedFrames = 0) : world_(&store_) {
         world_.scenes().setDataRoot(FORMSHIFT_SOURCE_DIR);
         LevelManager::storeLevel(level);
         world_.scenes().loadNow(1);
         add(extra, count);
-        for (int i = 0; i < settleFrames; ++i)
+        for (int i = 0; i < settleFrames + playedFrames; ++i)
             world_.tick(frameSeconds);
     }
 
@@ -96,16 +97,49 @@ private:
     engine::World world_;
 };
 
-void LevelFrame(benchmark::State& state, int level) {
-    LevelScene scene(level);
-    const uint64_t before = allocationCount();
-    // Under `valgrind --tool=callgrind --instr-atstart=no` only the steady frames are measured.
+// A row times one minute of play at most in a row: after it the level is loaded again, off the clock,
+// and played to the same frame. So a row's figure covers the same frames however many iterations
+// Google Benchmark picks; a longer run would otherwise average in whatever the level has made by then
+// (the ship's spawner leaves a walker every 25 s, the hero falls, the game-over panel comes up).
+constexpr int timedMinute = 3600;
+// The tenth minute of play begins this many frames after the opening.
+constexpr int tenthMinute = 9 * timedMinute;
+
+// Frames of `level` from `playedFrames` after its opening on, for as many iterations as `state` asks.
+void timePlayedFrames(benchmark::State& state, int level, int playedFrames) {
+    auto scene = std::make_unique<LevelScene>(level, Extra::None, 0, playedFrames);
+    uint64_t allocations = 0;
+    int inMinute = 0;
+    // Under `valgrind --tool=callgrind --instr-atstart=no` only the timed frames are measured.
     CALLGRIND_START_INSTRUMENTATION;
-    for (auto _ : state)
-        scene.frame();
+    for (auto _ : state) {
+        if (inMinute == timedMinute) {
+            CALLGRIND_STOP_INSTRUMENTATION;
+            state.PauseTiming();
+            scene.reset();
+            scene = std::make_unique<LevelScene>(level, Extra::None, 0, playedFrames);
+            inMinute = 0;
+            state.ResumeTiming();
+            CALLGRIND_START_INSTRUMENTATION;
+        }
+        const uint64_t before = allocationCount();
+        scene->frame();
+        allocations += allocationCount() - before;
+        ++inMinute;
+    }
     CALLGRIND_STOP_INSTRUMENTATION;
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+// The first minute after the opening.
+void LevelFrame(benchmark::State& state, int level) {
+    timePlayedFrames(state, level, 0);
+}
+
+// The tenth minute: a long session, with whatever the level has made and undone by then.
+void LevelTenthMinute(benchmark::State& state, int level) {
+    timePlayedFrames(state, level, tenthMinute);
 }
 
 void LevelPhysicsStep(benchmark::State& state, int level) {
@@ -116,8 +150,9 @@ void LevelPhysicsStep(benchmark::State& state, int level) {
     CALLGRIND_STOP_INSTRUMENTATION;
 }
 
-// The most frames the baseline records; a longer run plays them again from the first.
-constexpr size_t mostRecordedFrames = 3600;
+// The most frames the baseline records, the minute LevelFrame times; a longer run plays them again
+// from the first.
+constexpr size_t mostRecordedFrames = timedMinute;
 
 // The same level's frames recorded in a world of their own, then played into another where only
 // physics and navigation run: the same bodies with the same motion, the same queries, the same crowd.
@@ -172,6 +207,9 @@ void registerLevelRows() {
         countable(benchmark::RegisterBenchmark((std::string("LevelFrame/") + level.name).c_str(), LevelFrame,
                                                level.index))
             ->Unit(benchmark::kMicrosecond);
+        countable(benchmark::RegisterBenchmark((std::string("LevelTenthMinute/") + level.name).c_str(),
+                                               LevelTenthMinute, level.index))
+            ->Unit(benchmark::kMicrosecond);
         countable(benchmark::RegisterBenchmark((std::string("LevelPhysicsStep/") + level.name).c_str(),
                                                LevelPhysicsStep, level.index))
             ->Unit(benchmark::kMicrosecond);
@@ -218,6 +256,14 @@ std::string padded(const std::string& name) {
     return name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ');
 }
 
+// Each level's row `engineRow` against its row `baselineRow`.
+void printLevelRatios(const RatioReporter& ratios, std::ostream& out, const std::string& engineRow,
+                      const std::string& baselineRow, const char* baselineName) {
+    for (const Level& level : levels)
+        ratios.printRatio(out, padded(level.name), engineRow + level.name, baselineRow + level.name, "us",
+                          baselineName);
+}
+
 } // namespace
 
 ENGINE_REGISTER(Spinner)
@@ -229,25 +275,25 @@ int main(int argc, char** argv) {
     return runWithRatios(argc, argv, 1e6, [](const RatioReporter& ratios, std::ostream& out) {
         out << "\nCPU time per frame (median over repetitions):\n";
         out << " the level's frame against its physics step alone (one step of " << stepSeconds << " s):\n";
-        for (const Level& level : levels) {
-            const std::string name = level.name;
-            ratios.printRatio(out, padded(name), "LevelFrame/" + name, "LevelPhysicsStep/" + name, "us",
-                              "physics step");
-        }
+        printLevelRatios(ratios, out, "LevelFrame/", "LevelPhysicsStep/", "physics step");
         out << " the level's frame against its baseline (the recorded motion, queries and crowd, nothing "
                "else):\n";
+        printLevelRatios(ratios, out, "LevelFrame/", "LevelBaseline/", "baseline");
+        out << " the tenth minute of play against the first:\n";
+        printLevelRatios(ratios, out, "LevelTenthMinute/", "LevelFrame/", "first minute");
+        out << " headless real-time factor at 60 fps (a frame's 16,667 us of game time over its CPU time), "
+               "first and tenth minute:\n";
         for (const Level& level : levels) {
-            const std::string name = level.name;
-            ratios.printRatio(out, padded(name), "LevelFrame/" + name, "LevelBaseline/" + name, "us",
-                              "baseline");
-        }
-        out << " headless real-time factor at 60 fps (a frame's 16,667 us of game time over its CPU time):\n";
-        for (const Level& level : levels) {
-            const double frame = ratios.median(std::string("LevelFrame/") + level.name);
-            if (frame > 0.0)
-                out << "  " << padded(level.name) << std::fixed << std::setprecision(0) << 1e6 / 60.0 / frame
-                    << "x real time\n";
-            out.unsetf(std::ios::floatfield);
+            out << "  " << padded(level.name);
+            for (const char* row : {"LevelFrame/", "LevelTenthMinute/"}) {
+                const double frame = ratios.median(row + std::string(level.name));
+                if (frame > 0.0)
+                    out << std::fixed << std::setprecision(0) << 1e6 / 60.0 / frame << "x   ";
+                else
+                    out << "-   ";
+                out.unsetf(std::ios::floatfield);
+            }
+            out << "\n";
         }
         const std::string scaled = std::string("LevelFrame/") + scaledLevel.name;
         out << " the " << scaledLevel.name << " with more in it, against the " << scaledLevel.name

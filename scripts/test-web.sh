@@ -16,4 +16,4 @@ if [ ! -x "$FORMSHIFT_NATIVE" ]; then
     cmake --build --preset test --target formshift
 fi
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-node --test tests/web/replays.test.mjs tests/web/page.test.mjs
+node --test tests/web/replays.test.mjs tests/web/page.test.mjs tests/web/faults.test.mjs

@@ -9,6 +9,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # The C and C++ flags every library is built with; the game's own build uses the same ones.
 web_flags="-O2 -ffp-contract=off"
 cxx_flags="$web_flags -fwasm-exceptions"
+# Bullet and Detour, where a level frame spends much of its time, are kept as bitcode and optimised with
+# the game when it links (link-time optimisation, as the game's own files are).
+lto_flags="-flto"
 
 source_packages=(bullet recastnavigation sqlite3 libsdl2 libsdl2-mixer)
 # The native build's binary package of each source package: its version picks the same sources.
@@ -28,7 +31,7 @@ for package in "${source_packages[@]}"; do
 done
 
 compiler="$(emcc --version | head -n 1)"
-key="$(printf '%s\n' "$compiler" "$web_flags" "$cxx_flags" "${versions[@]}" | cat - "$0" | sha256sum | cut -c1-16)"
+key="$(printf '%s\n' "$compiler" "$web_flags" "$cxx_flags" "$lto_flags" "${versions[@]}" | cat - "$0" | sha256sum | cut -c1-16)"
 cache_parent="${FORMSHIFT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/formshift-web}"
 cache="$cache_parent/$key"
 if [ -f "$cache/complete" ]; then
@@ -53,12 +56,12 @@ export EM_CACHE="$cache/em-cache" EM_FROZEN_CACHE="" NODE_PATH=/usr/share/nodejs
 "$root/scripts/debian-source.sh" "$work" "${versions[@]}"
 source_dir() { find "$work" -maxdepth 1 -type d -name "$1-[0-9]*" | head -n 1; }
 
-cmake_library() { # NAME SOURCE-DIR CMAKE-OPTIONS...
-    local name="$1" source="$2"
-    shift 2
+cmake_library() { # NAME SOURCE-DIR EXTRA-FLAGS CMAKE-OPTIONS...
+    local name="$1" source="$2" extra="$3"
+    shift 3
     emcmake cmake -S "$source" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-        -DCMAKE_C_FLAGS_RELEASE="$web_flags" -DCMAKE_CXX_FLAGS_RELEASE="$cxx_flags" \
+        -DCMAKE_C_FLAGS_RELEASE="$web_flags $extra" -DCMAKE_CXX_FLAGS_RELEASE="$cxx_flags $extra" \
         -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 &&
         cmake --build "$work/build-$name" -j "${FORMSHIFT_WEB_JOBS:-6}" >>"$work/$name.log" 2>&1 &&
         cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 ||
@@ -66,11 +69,11 @@ cmake_library() { # NAME SOURCE-DIR CMAKE-OPTIONS...
     echo "web-deps: $name built" >&2
 }
 
-cmake_library bullet "$(source_dir bullet)" -DBUILD_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
-    -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF \
+cmake_library bullet "$(source_dir bullet)" "$lto_flags" -DBUILD_DEMOS=OFF -DBUILD_EXTRAS=OFF \
+    -DBUILD_UNIT_TESTS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF \
     -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
-cmake_library recast "$(source_dir recastnavigation)" -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF \
-    -DRECASTNAVIGATION_EXAMPLES=OFF
+cmake_library recast "$(source_dir recastnavigation)" "$lto_flags" -DRECASTNAVIGATION_DEMO=OFF \
+    -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
 
 # SQLite: the amalgamation made by its own build, compiled single-threaded (the browser has one thread).
 sqlite="$(source_dir sqlite3)"
@@ -82,8 +85,8 @@ emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
 cp "$sqlite/sqlite3.h" "$sqlite/sqlite3ext.h" "$prefix/include/"
 echo "web-deps: sqlite built" >&2
 
-cmake_library sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
-cmake_library sdl2-mixer "$(source_dir libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_FLAC=OFF \
+cmake_library sdl2 "$(source_dir libsdl2)" "" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+cmake_library sdl2-mixer "$(source_dir libsdl2-mixer)" "" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_FLAC=OFF \
     -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
     -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VENDORED=OFF
 
@@ -98,7 +101,7 @@ cp /usr/include/tiny_gltf.h "$prefix/include/tinygltf/"
 cp -r /usr/include/nlohmann "$prefix/include/"
 cp -r /usr/include/glm "$prefix/include/"
 
-printf '%s\n' "$compiler" "$web_flags" "$cxx_flags" "${versions[@]}" >"$cache/versions"
+printf '%s\n' "$compiler" "$web_flags" "$cxx_flags" "$lto_flags" "${versions[@]}" >"$cache/versions"
 rm -rf "$work"
 touch "$cache/complete"
 echo "$cache"

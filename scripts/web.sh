@@ -35,7 +35,13 @@ done
 scripts/install-deps.sh emscripten tcl dpkg-dev xz-utils nodejs python3
 FORMSHIFT_WEB_DEPS="$(scripts/web-deps.sh | tail -n 1)"
 export FORMSHIFT_WEB_DEPS
-cmake --preset web >/dev/null
+# A build configured with libraries of other flags keeps their paths in its cache: configure it afresh.
+fresh=()
+if [ -f build/web/CMakeCache.txt ] &&
+    ! grep -qxF "FORMSHIFT_WEB_DEPS:PATH=$FORMSHIFT_WEB_DEPS" build/web/CMakeCache.txt; then
+    fresh=(--fresh)
+fi
+cmake --preset web "${fresh[@]}" >/dev/null
 cmake --build --preset web -j "${FORMSHIFT_WEB_JOBS:-$(nproc)}"
 
 [ "$serve" -eq 1 ] || exit 0

@@ -15,6 +15,8 @@
     function problem(text, canRetry = true) {
         if (problemShown) return;
         problemShown = true;
+        // A game that ran and then stopped did start: the card's heading says which it was.
+        if (document.body.dataset.state === "running") $("problem-heading").textContent = "Formshift stopped";
         state("problem");
         console.error("[page] problem: " + text);
         $("loading").hidden = true;
@@ -96,6 +98,7 @@
     let writing = false;
     let writeAgain = false;
     let storageWorks = true;
+    let writeEnded = null;
     function writeBackStore() {
         if (!storageWorks) return;
         if (writing) {
@@ -103,21 +106,41 @@
             return;
         }
         writing = true;
-        Module.FS.syncfs(false, (error) => {
-            writing = false;
-            if (error) {
-                const full = String(error.name || error).includes("Quota");
-                notice(full ? "The browser's storage is full: progress from now on is not kept."
-                            : "Progress cannot be kept in this browser's storage.");
-                storageWorks = false;
-                return;
-            }
-            console.log("[page] progress saved");
-            if (writeAgain) {
-                writeAgain = false;
-                writeBackStore();
-            }
-        });
+        let ended = false;
+        writeEnded = (error) => {
+            if (ended) return;
+            ended = true;
+            writeFinished(error);
+        };
+        Module.FS.syncfs(false, writeEnded);
+    }
+
+    function writeFinished(error) {
+        writing = false;
+        if (error) {
+            const full = String(error.name || error).includes("Quota");
+            notice(full ? "The browser's storage is full: progress from now on is not kept."
+                        : "Progress cannot be kept in this browser's storage.");
+            storageWorks = false;
+            return;
+        }
+        console.log("[page] progress saved");
+        if (writeAgain) {
+            writeAgain = false;
+            writeBackStore();
+        }
+    }
+
+    // A write the browser refuses as it commits (a full store) aborts the transaction, which the file
+    // system layer never reports: the page hears of it from the transaction itself.
+    function reportRefusedWrites(db) {
+        const transaction = db.transaction;
+        db.transaction = function (names, mode, ...rest) {
+            const opened = transaction.call(this, names, mode, ...rest);
+            if (mode === "readwrite")
+                opened.addEventListener("abort", () => writeEnded?.(opened.error ?? new Error("the write was refused")));
+            return opened;
+        };
     }
 
     function mountStore() {
@@ -135,6 +158,8 @@
             if (error) {
                 storageWorks = false;
                 notice("This browser keeps no storage (private mode?): progress is not kept.");
+            } else {
+                reportRefusedWrites(Module.IDBFS.dbs["/store"]);
             }
             Module.removeRunDependency("store");
         });
@@ -165,13 +190,28 @@
             .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("landscape"))
             .catch(() => {});
     }
-    window.addEventListener("pointerdown", goFullScreen, { once: true });
+    function resumeAudio() {
+        const audio = window.Module?.SDL2?.audioContext;
+        if (audio && audio.state === "suspended") audio.resume().catch(() => {});
+    }
+    // Both need a gesture: a finger counts as it lifts (not as it lands), a mouse button or a key as
+    // it goes down. Full screen is asked for once; audio on each gesture until it plays.
+    let fullScreenAsked = false;
+    function gesture() {
+        if (!fullScreenAsked) goFullScreen();
+        fullScreenAsked = true;
+        resumeAudio();
+    }
+    for (const type of ["pointerup", "touchend", "mousedown", "keydown"]) window.addEventListener(type, gesture, true);
     // No page scroll, zoom or long-press menu: every touch is the game's.
     for (const type of ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick", "contextmenu"])
         document.addEventListener(type, (event) => { if (event.cancelable) event.preventDefault(); }, { passive: false });
 
+    // The game's pictures cannot be made again on a new context: the level pauses and saves, as on a
+    // hidden tab, and stands still behind the message until the player starts again.
     canvas.addEventListener("webglcontextlost", (event) => {
         event.preventDefault();
+        if (window.Module?.calledRun) Module._formshift_halt();
         problem("The browser took the game's graphics away (the WebGL context was lost). Your progress is saved: try again to go on.");
     });
 
@@ -222,12 +262,14 @@
             return;
         }
         progress(1, "Starting…");
+        performance.mark("formshift-downloaded");
 
         window.formshiftPage = {
             firstFrame() {
                 $("loading").hidden = true;
                 Module._formshift_set_safe_area(...safeArea());
                 state("running");
+                performance.mark("formshift-first-frame");
                 console.log("[page] first frame");
             },
             sceneStarted(name) {
@@ -250,7 +292,10 @@
             getPreloadedPackage: () => data.buffer,
             instantiateWasm(imports, done) {
                 WebAssembly.instantiate(wasm, imports)
-                    .then((result) => done(result.instance, result.module))
+                    .then((result) => {
+                        performance.mark("formshift-compiled");
+                        done(result.instance, result.module);
+                    })
                     .catch((e) => problem(`The game could not be loaded: formshift-web.wasm is damaged (${e.message}).`));
                 return {};
             },

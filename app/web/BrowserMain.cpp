@@ -29,20 +29,26 @@ void endGame() {
     page.ended(code);
 }
 
-void playFrame() {
-    if (!page.frameDue(game->world())) return;
+void playFrameNow() {
     const bool goesOn = game->frame();
     storeWriteBack->check();
     page.frameDrawn(game->world());
     if (!goesOn) endGame();
 }
 
+void playFrame() {
+    if (page.frameDue(game->world())) playFrameNow();
+}
+
+// A lost focus played at once, whether or not a frame is due: the page may get no frame after it.
+void pauseNow() {
+    page.pushFocusLoss();
+    playFrameNow();
+}
+
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-    if (event->hidden && game) {
-        page.pushFocusLoss();
-        // The page gets no animation frames while hidden: the pause (and its save) happens now.
-        playFrame();
-    }
+    // The page gets no animation frames while hidden: the pause (and its save) happens now.
+    if (event->hidden && game) pauseNow();
     return EM_FALSE;
 }
 
@@ -71,6 +77,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* formshift_widget_rect(const char* pa
     static std::string answer;
     answer = game ? app::BrowserPage::widgetRect(*game->world(), path) : "";
     return answer.c_str();
+}
+
+// The last frame's input and the state of the sticks and sliders at `paths`, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* formshift_input(const char* paths) {
+    static std::string answer;
+    answer = game ? app::BrowserPage::inputReport(*game->world(), paths) : "";
+    return answer.c_str();
+}
+
+// The page can show the game no longer (its graphics were taken away): the level pauses and saves
+// as on a lost focus, and no frame runs after it.
+extern "C" EMSCRIPTEN_KEEPALIVE void formshift_halt() {
+    if (!game) return;
+    pauseNow();
+    emscripten_pause_main_loop();
 }
 
 // The page turned: new safe-area insets, in CSS pixels.

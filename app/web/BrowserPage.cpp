@@ -1,14 +1,19 @@
 #include "BrowserPage.h"
 
 #include "platform/core/World.h"
+#include "platform/input/InputState.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace app {
@@ -56,6 +61,28 @@ std::string BrowserPage::widgetRect(engine::World& world, const std::string& pat
     std::snprintf(text, sizeof text, "%.1f %.1f %.1f %.1f", rect->centre.x - rect->halfSize.x,
                   rect->centre.y - rect->halfSize.y, 2.f * rect->halfSize.x, 2.f * rect->halfSize.y);
     return text;
+}
+
+std::string BrowserPage::inputReport(engine::World& world, const std::string& paths) {
+    const engine::InputState& input = world.system<engine::InputState>();
+    nlohmann::json report = {{"frame", world.clock().frameCount()},
+                             {"horizontal", input.axis("Horizontal")},
+                             {"vertical", input.axis("Vertical")},
+                             {"fire", input.button("Fire")},
+                             {"widgets", nlohmann::json::object()}};
+    std::istringstream lines(paths);
+    for (std::string path; std::getline(lines, path);) {
+        const engine::GameObject* object = world.find(path);
+        if (!object) continue;
+        nlohmann::json& widget = report["widgets"][path];
+        widget = nlohmann::json::object();
+        if (const auto* stick = object->getComponent<engine::Joystick>()) widget["held"] = stick->isHeld();
+        if (const auto* slider = object->getComponent<engine::Slider>()) {
+            widget["value"] = slider->value;
+            widget["dragging"] = slider->isDragging();
+        }
+    }
+    return report.dump();
 }
 
 bool BrowserPage::frameDue(engine::World* world) {

@@ -24,6 +24,10 @@ public:
     // "x y w h" of the interface object at `path` in CSS pixels (origin top-left), or "" while it is
     // not shown.
     static std::string widgetRect(engine::World& world, const std::string& path);
+    // What the last frame's input was, as JSON: the frame, the walking axes, whether Fire is held,
+    // and for each object at one of the newline-separated `paths` whether its stick is held or
+    // where its slider stands (the page's tests check that every finger reached the same frame).
+    static std::string inputReport(engine::World& world, const std::string& paths);
 
     // Whether this animation frame plays a game frame: the game runs at its own 30 or 60 fps
     // whatever rate the display refreshes at.

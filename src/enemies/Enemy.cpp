@@ -19,7 +19,9 @@ void Enemy::onUpdate() {
 }
 
 void Enemy::setPose(const std::string& avatar, bool firing) {
-    anim->setAvatar(avatar);
+    // A robot out of range is set to its idle pose every frame: the pose set is looked up only when it
+    // changes.
+    if (anim->avatar != avatar) anim->setAvatar(avatar);
     anim->setBool("Fire", firing);
 }
 

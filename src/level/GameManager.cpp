@@ -40,8 +40,21 @@ std::string GameManager::minutesAndSeconds(float seconds) {
 }
 
 void GameManager::showCountdown() {
-    if (engine::Text* label = TimerText.get())
-        label->text = countdownLoaded && timerSeconds > 0.f ? minutesAndSeconds(timer) : "-:--";
+    engine::Text* label = TimerText.get();
+    if (!label) return;
+    // Every physics step: the text is compared, and written only when it changed.
+    if (const std::string& text = countdownText(); label->text != text) label->text = text;
+}
+
+const std::string& GameManager::countdownText() {
+    static const std::string noCountdown = "-:--";
+    if (!countdownLoaded || timerSeconds <= 0.f) return noCountdown;
+    const int second = std::max(static_cast<int>(std::ceil(timer)), 0);
+    if (second != countdownSecond_) {
+        countdownSecond_ = second;
+        countdownText_ = minutesAndSeconds(timer);
+    }
+    return countdownText_;
 }
 
 void GameManager::spawnPlayer() {

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <string>
-#include <vector>
-
 // The level controller: sets up the chosen level, runs the countdown, pause and resume, and owns
 // the two ends of a level.
 class GameManager : public engine::Behaviour {
@@ -57,6 +54,7 @@ private:
     void PopulateEnemyStats();
     bool loadCountdown();
     void showCountdown();
+    const std::string& countdownText();
 
     int level = 0;
     float timer = 0.f;
@@ -64,4 +62,7 @@ private:
     bool countdownLoaded = false;
     bool countdownExpired = false;
     bool levelLost = false;
+    // The countdown's text for the whole second it was last made for: made again only when that changes.
+    int countdownSecond_ = -1;
+    std::string countdownText_;
 };

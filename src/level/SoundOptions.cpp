@@ -3,6 +3,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
 #include "platform/store/Settings.h"
+#include "platform/store/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,17 @@ void SoundOptions::onUpdate() {
         apply(applied_);
     }
     // Saved once the finger is off the slider: not on every frame of a drag.
-    if (!dragging() && applied_ != saved()) save(applied_);
+    if (!dragging() && !appliedIsSaved()) save(applied_);
+}
+
+bool SoundOptions::appliedIsSaved() {
+    const engine::SettingsStore& store = engine::World::current().settings();
+    if (matchedStore_ == &store && matchedRevision_ == store.revision() && matched_ == applied_) return true;
+    if (saved() != applied_) return false;
+    matchedStore_ = &store;
+    matchedRevision_ = store.revision();
+    matched_ = applied_;
+    return true;
 }
 
 void SoundOptions::apply(const Choice& choice) {

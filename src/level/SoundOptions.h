@@ -4,7 +4,12 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 
+#include <cstdint>
 #include <optional>
+
+namespace engine {
+class SettingsStore;
+}
 
 // The player's sound settings: the music and effects volumes (0 to 100) and mute, saved as
 // "MusicVolume", "EffectsVolume" and "Mute". They apply at start; while the options show, a
@@ -35,6 +40,12 @@ private:
     static void apply(const Choice& choice);
     static void save(const Choice& choice);
     bool dragging() const;
+    bool appliedIsSaved();
 
     Choice applied_;
+    // The store and its revision at which it last held what `matched_` says: read again only after
+    // either changed.
+    const engine::SettingsStore* matchedStore_ = nullptr;
+    uint64_t matchedRevision_ = 0;
+    Choice matched_;
 };

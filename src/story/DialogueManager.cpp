@@ -7,6 +7,7 @@
 #include "platform/localization/TypedText.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 // The first phrase of each level's pages in the one list; levels[i] stands for level i + 1.
@@ -14,6 +15,12 @@ constexpr std::array<int, 4> levelPhraseOffsets{0, 8, 13, 15};
 constexpr float offsetDelay = 1.f;
 constexpr const char* openParameter = "IsOpen";
 } // namespace
+
+engine::Ref<DialogueManager> DialogueManager::latest;
+
+void DialogueManager::onCreate() {
+    latest = this;
+}
 
 void DialogueManager::onStart() {
     setences.clear();
@@ -63,7 +70,7 @@ void DialogueManager::DisplayNextSentence() {
         EndDialogue();
         return;
     }
-    const std::string entry = setences.front();
+    const std::string entry = std::move(setences.front());
     setences.erase(setences.begin());
     stopAllRoutines();
     typing_ = false;
@@ -81,7 +88,7 @@ void DialogueManager::DisplayNextSentence() {
         page = entry;
     }
     dialogueText->text = "";
-    startRoutine(TypeSentence(page), "TypeSentence");
+    startRoutine(TypeSentence(std::move(page)), "TypeSentence");
     ++count;
 }
 

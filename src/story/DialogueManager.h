@@ -26,6 +26,10 @@ public:
     engine::Ref<engine::GameObject> mainCamera;
     int count = 0;
 
+    // The box made last (a level scene has one), so that opening a dialogue need not search the
+    // scene for it; DialogueTrigger checks that it is still active and in its world.
+    static engine::Ref<DialogueManager> latest;
+
     void StartDialogue(const Dialogue& dialogue);
     void DisplayNextSentence();
     void EndDialogue();
@@ -36,6 +40,7 @@ public:
     // Whether a page is still being typed.
     bool isTyping() const { return typing_; }
 
+    void onCreate() override;
     void onStart() override;
     static void reflect(engine::ClassBuilder<DialogueManager>& c);
 

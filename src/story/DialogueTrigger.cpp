@@ -3,8 +3,22 @@
 #include "platform/core/World.h"
 #include "story/DialogueManager.h"
 
+namespace {
+
+// The box made last, or else the first active one in the scene: each search walks the whole scene.
+DialogueManager* dialogueManagerOf(engine::World& world) {
+    DialogueManager* manager = DialogueManager::latest.get();
+    if (!manager || &manager->world() != &world || !manager->gameObject().activeInHierarchy()) {
+        manager = world.findObjectOfType<DialogueManager>();
+        DialogueManager::latest = manager;
+    }
+    return manager;
+}
+
+} // namespace
+
 void DialogueTrigger::TriggerDialogue() {
-    DialogueManager* manager = world().findObjectOfType<DialogueManager>();
+    DialogueManager* manager = dialogueManagerOf(world());
     if (!manager)
         throw engine::MissingReferenceError("the scene has no DialogueManager to open the dialogue");
     manager->StartDialogue(dialogue);

@@ -164,6 +164,14 @@ TEST_F(ShippedLevelTest, RobotTurretFiresOnlyWithinItsLookRadiusAndSwitchesItsPo
             EXPECT_GT(glm::dot(enemy("3").transform().forward(), toHero), 0.95f);
         }
     }
+    // Out of range the idle pose is kept up every frame, whoever set another.
+    placeHero({at.x, 61.f, at.z - turret.lookRadius - 6.f});
+    run(1.f);
+    auto& animator = *enemy("3").getComponent<Animator>();
+    ASSERT_EQ(animator.avatar, "idle");
+    animator.setAvatar("fire");
+    world.tick(frame);
+    EXPECT_EQ(animator.avatar, "idle");
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 

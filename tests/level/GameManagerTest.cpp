@@ -203,11 +203,13 @@ protected:
            "children": [{"id": 5, "name": "Person"}]},
           {"id": 6, "name": "UI", "components": [{"type": "UIManager", "GameOverPanel": "#7", "GameOverPanelRef": "#6"},
                                                  {"type": "GameOverPanel"}, {"type": "adds"}]},
-          {"id": 7, "name": "Panel", "active": false}
+          {"id": 7, "name": "Panel", "active": false},
+          {"id": 8, "name": "Clock", "components": [{"type": "Text"}]}
         ]})",
                       dir);
     }
     float fill() { return world.find("Timer")->getComponent<Image>()->fillAmount; }
+    std::string& clock() { return world.find("Clock")->getComponent<Text>()->text; }
 
     TempDir dir;
     World world;
@@ -231,6 +233,26 @@ TEST_F(CountdownTest, LoadsTheLevelsLengthRunsOnPhysicsStepsAndEndsTheLevelOnce)
     EXPECT_EQ(log.count("GameOver"), 1u);
     EXPECT_FALSE(world.find("Hero/Person"));
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+TEST_F(CountdownTest, TheClockShowsTheWholeSecondsLeftAndIsPutRightWhenSomethingElseWroteIt) {
+    load(R"("TimerValues": [61.5], "StartTimer": false, "TimerText": "#8:Text")");
+    world.tick(1.f / 30.f);
+    EXPECT_EQ(clock(), "-:--") << "no length loaded yet";
+    GameManager::instance->startTimer();
+    world.tick(1.f / 30.f);
+    EXPECT_EQ(clock(), "1:02");
+    runFrames(world, 12, 1.f / 30.f); // to 61.1 s left
+    EXPECT_EQ(clock(), "1:02");
+    runFrames(world, 6, 1.f / 30.f); // below 61 s
+    EXPECT_EQ(clock(), "1:01");
+    clock() = "stale";
+    world.tick(1.f / 30.f);
+    EXPECT_EQ(clock(), "1:01") << "the same second is written again over another writer's text";
+    runFrames(world, 30, 1.f / 30.f);
+    EXPECT_EQ(clock(), "1:00");
+    runFrames(world, 30, 1.f / 30.f);
+    EXPECT_EQ(clock(), "0:59");
 }
 
 TEST_F(CountdownTest, AStartedCountdownWithoutALengthForTheLevelWarnsAndDoesNotEndTheLevel) {

@@ -132,6 +132,20 @@ TEST_F(SoundOptionsTest, TheMuteToggleSilencesEverythingAndIsSaved) {
     EXPECT_EQ(reopened("Mute"), 0);
 }
 
+TEST_F(SoundOptionsTest, TheChosenSoundIsWrittenBackAfterAProgressResetOrAnotherWriter) {
+    start(1, {40, 20, 0});
+    runFrames(*world, 2, 1.f / 30.f);
+    store->deleteAll();
+    runFrames(*world, 1, 1.f / 30.f);
+    EXPECT_EQ(store->getInt("MusicVolume", -1), 40);
+    EXPECT_EQ(store->getInt("EffectsVolume", -1), 20);
+    EXPECT_EQ(store->getInt("Mute", -1), 0);
+    store->setInt("Mute", 1);
+    runFrames(*world, 1, 1.f / 30.f);
+    EXPECT_EQ(store->getInt("Mute", -1), 0);
+    EXPECT_EQ(reopened("MusicVolume"), 40) << "and saved through to the file";
+}
+
 TEST_F(SoundOptionsTest, ALevelPlaysAtTheSavedVolumesWithoutTheOptions) {
     start(1, {40, 20, 0});
     EXPECT_NEAR(volumes().music, 0.4f, 1e-4f);

@@ -163,6 +163,31 @@ TEST_F(DialogueManagerTest, APageIsTypedInTextUnitsAndNeverShowsHalfACharacter) 
     EXPECT_FALSE(manager().isTyping()) << "seven units, typed in seven frames";
 }
 
+// The box made or found last is used only while it is in the trigger's own world and active.
+TEST_F(DialogueManagerTest, ATriggerOpensTheBoxOfItsOwnWorldAndFindsANewOneAfterTheOldIsSwitchedOff) {
+    load();
+    pastOffset();
+    open("One");
+    EXPECT_TRUE(isOpen());
+    next();
+    EXPECT_FALSE(isOpen());
+
+    TempDir otherDir;
+    World other;
+    other.system<Localization>().setDirectory(dir.path() / "phrases");
+    loadSceneText(other, dialogueScene(1, 20), otherDir);
+    runFrames(other, 35, frame);
+    objectAt(other, "One").getComponent<DialogueTrigger>()->TriggerDialogue();
+    EXPECT_TRUE(objectAt(other, "Box").getComponent<Animator>()->getBool("IsOpen"));
+    EXPECT_FALSE(isOpen()) << "the first world's box stays closed";
+
+    objectAt(world, "Box").setActive(false);
+    EXPECT_THROW(open("Two"), MissingReferenceError) << "a switched-off box is not opened";
+    objectAt(world, "Box").setActive(true);
+    open("Two");
+    EXPECT_TRUE(isOpen());
+}
+
 TEST_F(DialogueManagerTest, ADialogueOpenedOverAnotherReplacesItsRemainingPages) {
     load();
     pastOffset();

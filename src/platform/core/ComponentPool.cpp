@@ -39,13 +39,16 @@ struct SizeClass {
     void grow(std::size_t slotSize) {
         auto slab = std::make_unique<std::byte[]>(slotSize * slotsPerSlab);
         // Link the slots so the first one handed out is the lowest address.
-        for (std::size_t i = slotsPerSlab; i-- > 0;) give(slab.get() + i * slotSize);
+        for (std::size_t i = slotsPerSlab; i-- > 0;)
+            give(slab.get() + i * slotSize);
         slabs.push_back(std::move(slab));
     }
 };
 
 SizeClass& sizeClass(std::size_t index) {
-    static SizeClass classes[largestPooled / granularity + 1];
+    // Never destroyed: a world kept in static storage frees its components after every static
+    // made since its first component is gone, and those slots must still be there.
+    static auto* classes = new SizeClass[largestPooled / granularity + 1];
     return classes[index];
 }
 

@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -42,11 +43,6 @@ bool sameVolume(const btDbvtVolume& a, const btDbvtVolume& b) {
     return a.Mins() == b.Mins() && a.Maxs() == b.Maxs();
 }
 
-bool overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
-    return aMin.x() <= bMax.x() && aMax.x() >= bMin.x() && aMin.y() <= bMax.y() && aMax.y() >= bMin.y() &&
-           aMin.z() <= bMax.z() && aMax.z() >= bMin.z();
-}
-
 // The tree's box test with only the proxies of the given groups passed on.
 struct GroupFilter : btBroadphaseAabbCallback {
     GroupFilter(uint32_t wanted, btBroadphaseAabbCallback& next) : groups(wanted), inner(next) {}
@@ -59,11 +55,12 @@ struct GroupFilter : btBroadphaseAabbCallback {
 
 } // namespace
 
-GridIndexedBroadphase::Columns GridIndexedBroadphase::columnsOf(const btVector3& min, const btVector3& max) {
+inline GridIndexedBroadphase::Columns GridIndexedBroadphase::columnsOf(const btVector3& min,
+                                                                       const btVector3& max) {
     return {lowColumn(min.x()), lowColumn(min.z()), highColumn(max.x()), highColumn(max.z())};
 }
 
-uint32_t GridIndexedBroadphase::bucketOf(int x, int z) {
+inline uint32_t GridIndexedBroadphase::bucketOf(int x, int z) {
     const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u;
     return (h ^ (h >> 13)) & (bucketCount - 1);
 }
@@ -122,6 +119,19 @@ void GridIndexedBroadphase::add(btDbvtProxy& proxy) {
     filedIn_.push_back(Columns::none());
     entryOf_[&proxy] = index;
     loose_.push_back(index);
+    listByGroup(index);
+}
+
+void GridIndexedBroadphase::listByGroup(uint32_t index) {
+    for (uint32_t bits = entries_[index].group; bits != 0; bits &= bits - 1)
+        byGroup_[std::countr_zero(bits)].push_back(index);
+}
+
+size_t GridIndexedBroadphase::entriesInGroups(uint32_t groups) const {
+    size_t count = 0;
+    for (uint32_t bits = groups; bits != 0; bits &= bits - 1)
+        count += byGroup_[std::countr_zero(bits)].size();
+    return count;
 }
 
 void GridIndexedBroadphase::follow(btDbvtProxy& proxy) {
@@ -156,6 +166,14 @@ void GridIndexedBroadphase::validate(std::vector<std::string>& problems) const {
             if (!stale_ && !e.listed && !filedIn_[found->second].holds(columnsOf(e.min, e.max)))
                 problems.push_back("a query grid entry stands outside the columns it is filed in");
         }
+    // Each live entry is on the list of every bit of its group, once.
+    std::vector<int> listings(entries_.size(), 0);
+    for (uint32_t bit = 0; bit < 32; ++bit)
+        for (const uint32_t i : byGroup_[bit])
+            if (i < entries_.size() && (entries_[i].group >> bit & 1u)) ++listings[i];
+    for (const auto& [proxy, index] : entryOf_)
+        if (listings[index] != std::popcount(entries_[index].group))
+            problems.push_back("the query grid's lists by filter group do not hold each proxy once a bit");
     if (entryOf_.size() != proxies)
         problems.push_back("the query grid lists " + std::to_string(entryOf_.size()) + " proxies, the tree " +
                            std::to_string(proxies));
@@ -175,9 +193,11 @@ void GridIndexedBroadphase::file() {
     ++filings_;
     // The destroyed entries go; every proxy left keeps its key, so this allocates nothing.
     size_t kept = 0;
-    for (const Entry& e : entries_) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
         if (!e.proxy) continue;
-        entryOf_.find(e.proxy)->second = static_cast<uint32_t>(kept);
+        // Only the entries after a destroyed one move down.
+        if (kept != i) entryOf_.find(e.proxy)->second = static_cast<uint32_t>(kept);
         entries_[kept++] = {
             e.proxy->leaf->volume.Mins(), e.proxy->leaf->volume.Maxs(), e.group, 0, e.proxy, false};
     }
@@ -187,6 +207,10 @@ void GridIndexedBroadphase::file() {
     looseLooks_ = 0;
     loose_.clear();
     large_.clear();
+    for (std::vector<uint32_t>& list : byGroup_)
+        list.clear();
+    for (size_t i = 0; i < entries_.size(); ++i)
+        listByGroup(static_cast<uint32_t>(i));
     // Counted first, then filed bucket after bucket into one array.
     bucketStart_.assign(bucketCount + 1, 0);
     bucketGroups_.assign(bucketCount, 0);
@@ -230,7 +254,7 @@ void GridIndexedBroadphase::nextQuery() {
 }
 
 template <class Visit>
-void GridIndexedBroadphase::forEachIn(const Columns& columns, uint32_t groups, Visit&& visit,
+void GridIndexedBroadphase::forEachIn(const Columns& columns, uint32_t groups, const Box& near, Visit&& visit,
                                       const Columns* skip) {
     for (int x = columns.x0; x <= columns.x1; ++x)
         for (int z = columns.z0; z <= columns.z1; ++z) {
@@ -239,17 +263,19 @@ void GridIndexedBroadphase::forEachIn(const Columns& columns, uint32_t groups, V
             if ((bucketGroups_[b] & groups) == 0) continue;
             for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
                 Entry& e = entries_[filed_[k]];
-                if ((e.group & groups) == 0 || e.seen == query_) continue;
+                // Most entries lie clear of the box: they are passed over before the seen mark is read.
+                if ((e.group & groups) == 0 || !near.overlaps(e) || e.seen == query_) continue;
                 e.seen = query_;
                 visit(e);
             }
         }
 }
 
-template <class Visit> void GridIndexedBroadphase::forEachListed(uint32_t groups, Visit&& visit) {
+template <class Visit>
+void GridIndexedBroadphase::forEachListed(uint32_t groups, const Box& near, Visit&& visit) {
     const auto each = [&](uint32_t i) {
         Entry& e = entries_[i];
-        if ((e.group & groups) == 0 || e.seen == query_) return;
+        if ((e.group & groups) == 0 || !near.overlaps(e) || e.seen == query_) return;
         e.seen = query_;
         visit(e);
     };
@@ -267,20 +293,19 @@ void GridIndexedBroadphase::walkRay(const Ray& ray, const btVector3& aabbMin, co
     // A box clear of the whole ray's bounds (widened by the swept shape's and a margin for rounding)
     // is one the tree's test would pass over too, and costs a few comparisons instead.
     const btVector3 margin(rayBoundsMargin, rayBoundsMargin, rayBoundsMargin);
-    btVector3 reachLow = ray.from, reachHigh = ray.from;
-    reachLow.setMin(ray.to);
-    reachHigh.setMax(ray.to);
-    reachLow += aabbMin - margin;
-    reachHigh += aabbMax + margin;
+    Box reach{ray.from, ray.from};
+    reach.min.setMin(ray.to);
+    reach.max.setMax(ray.to);
+    reach.min += aabbMin - margin;
+    reach.max += aabbMax + margin;
     // The tree's own test of a box against the ray (widened by a swept shape's box).
     const auto meet = [&](const Entry& e) {
-        if (!overlaps(e.min, e.max, reachLow, reachHigh)) return;
         const btVector3 bounds[2] = {e.min - aabbMax, e.max - aabbMin};
         btScalar entry = 1.f;
         if (btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, entry, 0.f, ray.length))
             candidates_.push_back({entry, e.proxy});
     };
-    forEachListed(groups, meet);
+    forEachListed(groups, reach, meet);
     const btVector3 span = ray.to - ray.from;
     const float flat = std::sqrt(span.x() * span.x() + span.z() * span.z());
     const int pieces = static_cast<int>(flat / cellSize) + 1;
@@ -295,7 +320,7 @@ void GridIndexedBroadphase::walkRay(const Ray& ray, const btVector3& aabbMin, co
         hi.setMax(end);
         const Columns columns = columnsOf(lo + aabbMin - pad, hi + aabbMax + pad);
         // The pieces go one way, so a column the one before looked at holds nothing new.
-        forEachIn(columns, groups, meet, &previous);
+        forEachIn(columns, groups, reach, meet, &previous);
         if (!piece(candidates_, i == pieces ? ray.length : ray.length * along)) return;
         candidates_.clear();
         previous = columns;
@@ -361,11 +386,21 @@ void GridIndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& 
     }
     keepFiled();
     nextQuery();
-    const auto test = [&](const Entry& e) {
-        if (overlaps(e.min, e.max, aabbMin, aabbMax)) callback.process(e.proxy);
-    };
-    forEachIn(columns, groups, test);
-    forEachListed(groups, test);
+    const Box box{aabbMin, aabbMax};
+    if (entriesInGroups(groups) < static_cast<size_t>(columns.count())) {
+        for (uint32_t bits = groups; bits != 0; bits &= bits - 1)
+            for (const uint32_t i : byGroup_[std::countr_zero(bits)]) {
+                Entry& e = entries_[i];
+                // A destroyed proxy's entry has no group left.
+                if ((e.group & groups) == 0 || !box.overlaps(e) || e.seen == query_) continue;
+                e.seen = query_;
+                callback.process(e.proxy);
+            }
+        return;
+    }
+    const auto test = [&](const Entry& e) { callback.process(e.proxy); };
+    forEachIn(columns, groups, box, test);
+    forEachListed(groups, box, test);
 }
 
 } // namespace engine

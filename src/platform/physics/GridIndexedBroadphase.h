@@ -47,7 +47,8 @@ public:
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
     // aabbTest over the proxies whose filter group shares a bit with `groups` only: the others are
-    // passed over without a call.
+    // passed over without a call. The order is none in particular: where those groups hold fewer
+    // proxies than the box has columns, their own list is read instead of the columns.
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, uint32_t groups,
                   btBroadphaseAabbCallback& callback);
 
@@ -125,13 +126,25 @@ private:
     // Files the grid again where that is due, before a query uses it.
     void keepFiled();
     void file();
-    // Calls `visit` with each entry of the groups filed in the columns but those in `skip` (each
-    // entry once a query).
+    struct Box {
+        btVector3 min, max;
+        bool overlaps(const Entry& e) const {
+            return e.min.x() <= max.x() && e.max.x() >= min.x() && e.min.y() <= max.y() &&
+                   e.max.y() >= min.y() && e.min.z() <= max.z() && e.max.z() >= min.z();
+        }
+    };
+    // Calls `visit` with each entry of the groups filed in the columns but those in `skip` whose box
+    // overlaps `near` (each entry once a query).
     template <class Visit>
-    void forEachIn(const Columns& columns, uint32_t groups, Visit&& visit, const Columns* skip = nullptr);
-    // Calls `visit` with each entry of the groups on large_ or loose_ not seen yet this query.
-    template <class Visit> void forEachListed(uint32_t groups, Visit&& visit);
+    void forEachIn(const Columns& columns, uint32_t groups, const Box& near, Visit&& visit,
+                   const Columns* skip = nullptr);
+    // Calls `visit` with each entry of the groups on large_ or loose_ whose box overlaps `near`, not
+    // seen yet this query.
+    template <class Visit> void forEachListed(uint32_t groups, const Box& near, Visit&& visit);
     void nextQuery();
+    size_t entriesInGroups(uint32_t groups) const;
+    // Adds the entry to the list of each group bit it has.
+    void listByGroup(uint32_t index);
 
     static constexpr uint32_t bucketCount = 4096;
     std::vector<Entry> entries_;
@@ -144,6 +157,7 @@ private:
     std::vector<uint32_t> filed_;        // entry indices, bucket after bucket
     std::vector<uint32_t> bucketGroups_; // the filter groups filed in each bucket, together
     std::vector<uint32_t> nextFree_;     // while filing: where each bucket's next entry goes
+    std::vector<uint32_t> byGroup_[32];  // each filter group bit's entries (a player's few among a crowd)
     std::vector<Candidate> candidates_;  // one ray piece's
     size_t destroyed_ = 0;               // entries of destroyed proxies still in the arrays
     size_t looseLooks_ = 0;              // loose entries the queries looked at since the filing

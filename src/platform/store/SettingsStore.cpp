@@ -204,18 +204,21 @@ bool SettingsStore::setInt(const std::string& key, int value) {
     }
     values_[key] = value;
     pending_[key] = value;
+    ++revision_;
     return true;
 }
 
 void SettingsStore::deleteKey(const std::string& key) {
     values_.erase(key);
     pending_[key] = std::nullopt;
+    ++revision_;
 }
 
 void SettingsStore::deleteAll() {
     values_.clear();
     pending_.clear();
     deleteAllPending_ = true;
+    ++revision_;
 }
 
 bool SettingsStore::save() {
@@ -307,6 +310,7 @@ bool SettingsStore::open() {
 
     closeDatabase();
     values_.clear();
+    ++revision_;
     std::string moveProblem;
     const fs::path movedTo = moveAside(moveProblem);
     if (movedTo.empty()) {
@@ -485,6 +489,7 @@ SettingsStore::OpenResult SettingsStore::load(std::string& problem) {
     }
     if (!isTable) {
         values_.clear();
+        ++revision_;
         return OpenResult::Ready;
     }
 
@@ -532,6 +537,7 @@ SettingsStore::OpenResult SettingsStore::load(std::string& problem) {
         if (rc != SQLITE_DONE) return failure("cannot read the settings");
     }
     values_ = std::move(loaded);
+    ++revision_;
     return OpenResult::Ready;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -46,6 +47,8 @@ public:
 
     const std::map<std::string, int>& values() const { return values_; }
     bool hasUnsavedChanges() const { return deleteAllPending_ || !pending_.empty(); }
+    // Goes up at every change of the values, so that a reader can tell they are as it last read them.
+    uint64_t revision() const { return revision_; }
     // Where the file is, or empty for an in-memory store (also when the directory's store was unusable).
     const std::filesystem::path& path() const { return path_; }
     // True when the saved values were read but changes cannot be written back.
@@ -77,6 +80,7 @@ private:
     std::map<std::string, int> values_;
     std::map<std::string, std::optional<int>> pending_; // nullopt = delete
     bool deleteAllPending_ = false;
+    uint64_t revision_ = 0;
     bool readOnly_ = false;
     bool unusable_ = false;
     bool withoutSharedMemory_ = false;

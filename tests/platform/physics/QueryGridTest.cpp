@@ -7,6 +7,7 @@
 #include "platform/physics/ColliderLookup.h"
 #include "platform/physics/GridIndexedBroadphase.h"
 #include "platform/physics/RayNarrowPhase.h"
+#include "platform/physics/SphereCollider.h"
 
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
@@ -244,6 +245,52 @@ TEST_F(QueryGridTest, SphereTestsAndSweepsFindWhatTestingEveryObjectFinds) {
         }
     }
     EXPECT_GT(touching, 300);
+}
+
+// A layer held by a few colliders among hundreds (a player among a crowd) is answered from that
+// layer's own list: it finds what testing every object finds as its colliders come, move, go and
+// come back, between filings and after them.
+TEST_F(QueryGridTest, SphereTestsOfAFewCollidersLayerFindWhatTestingEveryObjectFinds) {
+    constexpr int rare = 20;
+    const LayerMask few = LayerMask::only(rare), withCrowd = LayerMask::only(rare) | LayerMask::only(4);
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& o = world.createObject("Rare" + std::to_string(i));
+        o.setLayer(rare);
+        o.transform().setPosition({i * 37.f - 40.f, 5.f, i * 23.f - 20.f});
+        o.addComponent<SphereCollider>().radius = 1.5f;
+        made.push_back(&o);
+    }
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> across(-60.f, 60.f), height(-2.f, 12.f), radius(0.5f, 30.f);
+    const auto agree = [&](int count) {
+        int touching = 0;
+        for (int i = 0; i < count; ++i) {
+            const Vec3 center{across(random), height(random), across(random)};
+            const float r = radius(random);
+            for (const LayerMask mask : {few, withCrowd}) {
+                const bool expected = everyObjectTouches(center, r, mask);
+                touching += expected && mask.bits == few.bits;
+                EXPECT_EQ(Physics::checkSphere(center, r, mask), expected)
+                    << "sphere " << i << " of radius " << r << ", mask " << mask.bits;
+            }
+        }
+        return touching;
+    };
+    steps(1);
+    EXPECT_GT(agree(300), 20) << "new colliders, on the list before any filing";
+    made[0]->transform().setPosition({10.f, 4.f, 10.f});
+    made[1]->transform().setPosition(made[1]->transform().position() + Vec3(cell * 2.5f, 0.f, 0.f));
+    made[2]->setActive(false);
+    steps(1);
+    EXPECT_GT(agree(300), 20) << "moved and switched off";
+    made[2]->setActive(true);
+    for (int i = 100; i < 200; ++i)
+        object("o" + std::to_string(i)).setActive(false); // enough gone to file the grid again
+    steps(1);
+    const uint64_t filings = grid().filings();
+    EXPECT_GT(agree(300), 20) << "back again, and the grid filed";
+    EXPECT_EQ(grid().filings(), filings + 1);
 }
 
 // The grid follows what changes (objects moved a little or across columns, switched off and on

@@ -122,6 +122,31 @@ TEST(SettingsStoreTest, InMemoryStoreReadsWritesAndSavesWithoutAFile) {
     EXPECT_TRUE(store.save());
 }
 
+TEST(SettingsStoreTest, TheRevisionMovesWithEveryChangeOfTheValuesAndWithNothingElse) {
+    SettingsStore store;
+    uint64_t seen = store.revision();
+    auto changed = [&] {
+        const bool moved = store.revision() != seen;
+        seen = store.revision();
+        return moved;
+    };
+    store.getInt("volume", 5);
+    store.hasKey("volume");
+    EXPECT_FALSE(changed()) << "reads";
+    store.setInt("volume", 8);
+    EXPECT_TRUE(changed()) << "set";
+    store.setInt("", 1);
+    EXPECT_FALSE(changed()) << "a refused key";
+    EXPECT_TRUE(store.save());
+    EXPECT_FALSE(changed()) << "save";
+    store.deleteKey("volume");
+    EXPECT_TRUE(changed()) << "delete";
+    store.setInt("volume", 2);
+    changed();
+    store.deleteAll();
+    EXPECT_TRUE(changed()) << "delete all";
+}
+
 TEST(SettingsStoreTest, SavedValuesSurviveReopen) {
     TempDir dir;
     const fs::path nested = dir.path() / "not" / "yet" / "there";
