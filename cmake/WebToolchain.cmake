@@ -1,8 +1,11 @@
 # The browser build: emcc from Debian's emscripten package, with the libraries scripts/web-deps.sh
 # builds from Debian's source packages (FORMSHIFT_WEB_DEPS names their cache folder; the script is
 # run, and builds them once, when it is not given).
-if(NOT FORMSHIFT_WEB_DEPS)
-    set(FORMSHIFT_WEB_DEPS "$ENV{FORMSHIFT_WEB_DEPS}")
+if(NOT "$ENV{FORMSHIFT_WEB_DEPS}" STREQUAL "")
+    # scripts/web.sh names the cache of the current versions and flags: it replaces the one an earlier
+    # configure kept, which would otherwise link the libraries of the old flags.
+    set(FORMSHIFT_WEB_DEPS "$ENV{FORMSHIFT_WEB_DEPS}"
+        CACHE PATH "The browser's libraries (scripts/web-deps.sh)" FORCE)
 endif()
 if(NOT FORMSHIFT_WEB_DEPS)
     execute_process(COMMAND "${CMAKE_CURRENT_LIST_DIR}/../scripts/web-deps.sh" OUTPUT_VARIABLE deps_output

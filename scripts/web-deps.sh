@@ -53,21 +53,7 @@ if ! cp -al /usr/share/emscripten/cache "$cache/em-cache" 2>/dev/null; then
 fi
 export EM_CACHE="$cache/em-cache" EM_FROZEN_CACHE="" NODE_PATH=/usr/share/nodejs
 
-# Source packages through a private list; the system's apt configuration stays untouched.
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/lists/partial"
-echo "deb-src http://deb.debian.org/debian bookworm main" >"$apt_dir/sources.list"
-apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-             -o "Dir::State::Lists=$apt_dir/lists" -o APT::Sandbox::User=root)
-apt-get update "${apt_options[@]}" >"$work/apt-update.log" 2>&1 ||
-    { echo "web-deps: apt-get update of the source list failed (see $work/apt-update.log)" >&2; exit 1; }
-(
-    cd "$work"
-    for entry in "${versions[@]}"; do
-        apt-get source "${apt_options[@]}" "$entry" >>"$work/apt-source.log" 2>&1 ||
-            { echo "web-deps: apt-get source $entry failed (see $work/apt-source.log)" >&2; exit 1; }
-    done
-)
+"$root/scripts/debian-source.sh" "$work" "${versions[@]}"
 source_dir() { find "$work" -maxdepth 1 -type d -name "$1-[0-9]*" | head -n 1; }
 
 cmake_library() { # NAME SOURCE-DIR EXTRA-FLAGS CMAKE-OPTIONS...

@@ -1,5 +1,6 @@
 // The recorded wins played back by the wasm build in node end as they do natively: the level complete,
-// the same stars, the same health left.
+// the same stars, the same health left, and the world's hash the same every 300 frames on the way (both
+// builds use the same math functions and no fused multiply-adds, so the simulation is bit-identical).
 //   FORMSHIFT_NATIVE=build/test/formshift FORMSHIFT_WEB=build/web node --test tests/web/replays.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -38,8 +39,11 @@ for (const file of readdirSync(replays).filter((f) => /^win_.*\.json$/.test(f)))
             const { hashes: nativeHashes, ...nativeEnd } = natively;
             const { hashes: wasmHashes, ...wasmEnd } = inWasm;
             assert.deepEqual(wasmEnd, nativeEnd);
+            assert.ok(nativeHashes.length > 1, `the native run printed ${nativeHashes.length} hash lines`);
             const same = nativeHashes.filter((line, i) => line === wasmHashes[i]).length;
-            console.log(`# ${file}: ${same} of ${nativeHashes.length} hash lines as natively`);
+            const firstDifferent = nativeHashes.find((line, i) => line !== wasmHashes[i]);
+            assert.deepEqual(wasmHashes, nativeHashes,
+                             `${same} of ${nativeHashes.length} hash lines as natively; first differing: ${firstDifferent}`);
         } finally {
             rmSync(dir, { recursive: true, force: true });
         }
