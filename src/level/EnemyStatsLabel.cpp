@@ -5,14 +5,22 @@
 
 #include <charconv>
 
+// Every level numbers its enemies from 0 and the levels not played wait switched off in the same scene,
+// so the one in play is the one that counts; a switched-off one only when no other has the name.
+engine::GameObject* EnemyStatsLabel::enemyNamed(const std::string& name) const {
+    engine::GameObject* waiting = nullptr;
+    for (engine::GameObject* candidate : world().objectsWithTag("Enemy")) {
+        if (candidate->name() != name) continue;
+        if (candidate->activeInHierarchy()) return candidate;
+        if (!waiting) waiting = candidate;
+    }
+    return waiting;
+}
+
 void EnemyStatsLabel::onStart() {
     const std::string& name = gameObject().name();
-    if (!enemy)
-        for (engine::GameObject* candidate : world().objectsWithTag("Enemy"))
-            if (candidate->name() == name) {
-                enemy = candidate;
-                break;
-            }
+    if (!enemy) enemy = enemyNamed(name);
+    lookedForEnemy_ = true;
     engine::Text* text = label.get();
     if (!text) return;
     int index = 0;

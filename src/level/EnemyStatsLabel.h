@@ -4,8 +4,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-// An entry of the enemy list: finds its enemy (the enemy object of the entry's own name, as the
-// enemy's health finds the entry's bar) and names it on its label until the list writes the
+// An entry of the enemy list: finds its enemy (the enemy object of the entry's own name in the level
+// in play, as the enemy's health finds the entry's bar) and names it on its label until the list writes the
 // enemy's distance there: "Enemy 3" for the entry named "2", in the player's language.
 class EnemyStatsLabel : public engine::Behaviour {
 public:
@@ -16,6 +16,13 @@ public:
     std::string phrase = "ui.enemy";
 
     void onStart() override;
+    // False until the entry has started and looked for its enemy.
+    bool lookedForEnemy() const { return lookedForEnemy_; }
 
     static void reflect(engine::ClassBuilder<EnemyStatsLabel>& c);
+
+private:
+    engine::GameObject* enemyNamed(const std::string& name) const;
+
+    bool lookedForEnemy_ = false;
 };

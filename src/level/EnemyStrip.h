@@ -37,4 +37,6 @@ private:
 
     std::vector<Near> living_;
     std::vector<EnemyStatsLabel*> inView_;
+    bool arranged_ = false;
+    bool waitingEntries_ = false;
 };

@@ -95,3 +95,52 @@ TEST_F(EnemyStripTest, TheNearestLivingEnemiesShowNearestFirstAndTheNextOneComes
 }
 
 } // namespace
+
+namespace {
+
+// Two levels in one scene number their enemies alike; the one not played waits switched off. Its
+// enemy 1 is the only one of that name.
+class EnemyStripOfTwoLevelsTest : public ::testing::Test {
+protected:
+    void load(bool playedLevelActive) {
+        loadSceneText(world,
+                      R"({"objects": [
+          {"id": 1, "name": "Waiting level", "active": false, "children": [
+            {"id": 2, "name": "0", "tag": "Enemy", "position": [5, 61, 0], "components": [{"type": "Health"}]},
+            {"id": 3, "name": "1", "tag": "Enemy", "position": [6, 61, 0], "components": [{"type": "Health"}]}]},
+          {"id": 4, "name": "Played level", "active": )" +
+                          std::string(playedLevelActive ? "true" : "false") + R"(, "children": [
+            {"id": 5, "name": "0", "tag": "Enemy", "position": [0, 61, 30], "components": [{"type": "Health"}]}]},
+          {"id": 6, "name": "Strip", "position": [0, 60, 0], "components": [{"type": "EnemyStrip", "shown": 4,
+            "rowSize": [210, 58], "spacing": 4}], "children": [)" +
+                          entry(7, "0") + "," + entry(8, "1") + "]}]}",
+                      dir);
+        runFrames(world, 2);
+    }
+
+    std::vector<std::string> entriesOn() {
+        std::vector<std::string> names;
+        for (const auto& child : world.find("Strip")->children())
+            if (child->activeSelf())
+                names.push_back(child->name() + " " + child->getComponent<EnemyStatsLabel>()->label->text);
+        return names;
+    }
+
+    TempDir dir;
+    World world;
+};
+
+TEST_F(EnemyStripOfTwoLevelsTest, AnEntryFollowsTheEnemyOfItsNameInTheLevelInPlay) {
+    load(true);
+    EXPECT_EQ(world.find("Strip")->children()[0]->getComponent<EnemyStatsLabel>()->enemy.get(),
+              world.find("Played level")->children()[0].get());
+    EXPECT_EQ(entriesOn(),
+              (std::vector<std::string>{"0 " + EnemyStrip::distanceText(std::hypot(1.f, 30.f))}));
+}
+
+TEST_F(EnemyStripOfTwoLevelsTest, WithNoEnemyInPlayEveryEntryIsSwitchedOffNotLeftWhereItWasMade) {
+    load(false);
+    EXPECT_TRUE(entriesOn().empty());
+}
+
+} // namespace
