@@ -3,6 +3,8 @@
 # browser build's C library compiles the same sources, so the simulation gives the same bits in both;
 # glibc's sinf, tanf... differ from them in the last bit for some arguments. The objects are linked whole
 # into every program, where they also take the place of glibc's for Bullet's and Detour's shared libraries.
+include(${CMAKE_CURRENT_LIST_DIR}/DependencyScript.cmake)
+
 set(FORMSHIFT_MUSL_SOURCE "" CACHE PATH "An unpacked musl source tree (default: scripts/native-deps.sh's)")
 set(musl_source "${FORMSHIFT_MUSL_SOURCE}")
 if(NOT musl_source)
@@ -10,12 +12,7 @@ if(NOT musl_source)
 endif()
 if(NOT musl_source)
     # Run at every configure (it answers from its cache at once), so a removed cache is fetched again.
-    execute_process(COMMAND "${CMAKE_CURRENT_LIST_DIR}/../scripts/native-deps.sh" OUTPUT_VARIABLE deps_output
-                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE deps_result)
-    if(NOT deps_result EQUAL 0)
-        message(FATAL_ERROR "scripts/native-deps.sh could not fetch musl's math sources")
-    endif()
-    string(REGEX REPLACE ".*\n" "" deps_cache "${deps_output}")
+    formshift_dependency_cache(native-deps.sh "fetch musl's math sources" deps_cache)
     set(musl_source "${deps_cache}/musl")
 endif()
 
