@@ -12,25 +12,38 @@ RoutineScheduler::~RoutineScheduler() {
     clear();
 }
 
-std::unique_ptr<RoutineScheduler::Entry> RoutineScheduler::takeEntry() {
-    if (spare_.empty()) return std::make_unique<Entry>();
-    std::unique_ptr<Entry> entry = std::move(spare_.back());
-    spare_.pop_back();
-    return entry;
+RoutineScheduler::Entry& RoutineScheduler::newEntry() {
+    return *store_.emplace_back(std::make_unique<Entry>());
+}
+
+inline RoutineScheduler::Entry& RoutineScheduler::takeEntry() {
+    Entry* entry = spare_;
+    if (!entry) return newEntry();
+    spare_ = entry->nextSpare;
+    return *entry;
+}
+
+inline void RoutineScheduler::retire(Entry& entry) {
+    if (entry.handle) entry.handle.destroy();
+    entry.handle = nullptr;
+    entry.owner = {};
+    entry.running = false;
+    entry.ended = true;
+    entry.nextSpare = spare_;
+    spare_ = &entry;
 }
 
 uint64_t RoutineScheduler::start(Behaviour& owner, Routine routine, std::string_view name) {
-    std::unique_ptr<Entry> entry = takeEntry();
-    entry->id = nextId_++;
-    entry->handle = routine.release();
-    entry->owner = Ref<Behaviour>(owner);
-    entry->name.assign(name);
-    entry->deadline = 0.0;
-    entry->suspendedInFrame = 0;
-    entry->running = false;
-    entry->ended = false;
-    Entry& started = *entry;
-    entries_.push_back(std::move(entry));
+    Entry& started = takeEntry();
+    started.id = nextId_++;
+    started.handle = routine.release();
+    started.owner = Ref<Behaviour>(owner);
+    started.name.assign(name);
+    started.deadline = 0.0;
+    started.suspendedInFrame = 0;
+    started.running = false;
+    started.ended = false;
+    entries_.push_back(&started);
     ++walking_; // the vector may grow while the routine runs; keep `started` where it is
     resume(started);
     --walking_;
@@ -113,10 +126,8 @@ void RoutineScheduler::dropOrphans() {
 }
 
 void RoutineScheduler::clear() {
-    for (auto& entry : entries_) {
-        entry->running = false;
-        end(*entry);
-    }
+    for (Entry* entry : entries_)
+        retire(*entry);
     entries_.clear();
 }
 
@@ -139,18 +150,17 @@ size_t RoutineScheduler::size() const {
 }
 
 void RoutineScheduler::compact() {
-    size_t kept = 0;
-    for (auto& entry : entries_) {
-        if (!entry->ended || entry->running) {
-            entries_[kept++] = std::move(entry);
-            continue;
-        }
-        if (entry->handle) entry->handle.destroy();
-        entry->handle = nullptr;
-        entry->owner = {};
-        spare_.push_back(std::move(entry));
+    const auto removable = [](const Entry* entry) { return entry->ended && !entry->running; };
+    // The long-lived routines at the front stay where they are.
+    const auto first = std::find_if(entries_.begin(), entries_.end(), removable);
+    auto kept = first;
+    for (auto it = first; it != entries_.end(); ++it) {
+        if (removable(*it))
+            retire(**it);
+        else
+            *kept++ = *it;
     }
-    entries_.resize(kept);
+    entries_.erase(kept, entries_.end());
 }
 
 } // namespace engine

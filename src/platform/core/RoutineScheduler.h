@@ -53,20 +53,27 @@ private:
         int64_t suspendedInFrame = 0;
         bool running = false;
         bool ended = false;
+        Entry* nextSpare = nullptr;
     };
 
     void resume(Entry& entry);
     void end(Entry& entry);
     void compact();
     bool isDue(const Entry& entry) const;
-    std::unique_ptr<Entry> takeEntry();
+    Entry& takeEntry();
+    Entry& newEntry();
+    void retire(Entry& entry);
 
     const Clock& clock_;
-    // Boxed, so that an entry stays where it is while the routine it runs starts others.
-    std::vector<std::unique_ptr<Entry>> entries_;
-    // Ended entries kept for the next starts: routines that start themselves again every few steps
-    // then cost no allocation (their frames come from RoutineFramePool).
-    std::vector<std::unique_ptr<Entry>> spare_;
+    // Every entry ever made, boxed so that an entry stays where it is while the routine it runs
+    // starts others; the lists below point into it, so squeezing them moves plain pointers.
+    std::vector<std::unique_ptr<Entry>> store_;
+    // The routines in start order.
+    std::vector<Entry*> entries_;
+    // Ended entries kept for the next starts, linked through nextSpare: routines that start
+    // themselves again every few steps then cost no allocation (their frames come from
+    // RoutineFramePool).
+    Entry* spare_ = nullptr;
     uint64_t nextId_ = 1;
     int walking_ = 0;
 };
