@@ -421,17 +421,31 @@ EngineSystem& World::keepSystem(size_t slot, std::unique_ptr<EngineSystem> syste
     return kept;
 }
 
+template <void (Behaviour::*hook)()> void World::runFrameHook(HookList& list, const char* name) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list.at(i);
+        if (!b) continue;
+        try {
+            (b->*hook)();
+        } catch (const std::exception& e) {
+            reportError(*b, name, e.what());
+        } catch (...) {
+            reportError(*b, name, "unknown exception");
+        }
+    }
+}
+
 void World::tick(float unscaledSeconds) {
     World* const outer = currentWorld;
     currentWorld = this;
     clock_.beginFrame(unscaledSeconds);
     runStarts();
     runPhysicsSteps();
-    runFrameHook(updates_, &Behaviour::onUpdate, "onUpdate");
+    runFrameHook<&Behaviour::onUpdate>(updates_, "onUpdate");
     invokes_.runDue();
     routines_.runDue();
     forEachSystem([&](EngineSystem& system) { system.advance(clock_.deltaTime()); });
-    runFrameHook(lateUpdates_, &Behaviour::onLateUpdate, "onLateUpdate");
+    runFrameHook<&Behaviour::onLateUpdate>(lateUpdates_, "onLateUpdate");
     forEachSystem([](EngineSystem& system) { system.present(); });
     flushDestructions();
     forEachSystem([](EngineSystem& system) { system.endFrame(); });
@@ -473,23 +487,9 @@ void World::runPhysicsSteps() {
     const int steps = clock_.takeDuePhysicsSteps();
     for (int step = 0; step < steps; ++step) {
         clock_.setInPhysicsStep(true);
-        runFrameHook(physicsSteps_, &Behaviour::onPhysicsStep, "onPhysicsStep");
+        runFrameHook<&Behaviour::onPhysicsStep>(physicsSteps_, "onPhysicsStep");
         forEachSystem([&](EngineSystem& system) { system.stepPhysics(clock_.physicsStep()); });
         clock_.setInPhysicsStep(false);
-    }
-}
-
-void World::runFrameHook(HookList& list, void (Behaviour::*hook)(), const char* name) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        Behaviour* b = list.at(i);
-        if (!b) continue;
-        try {
-            (b->*hook)();
-        } catch (const std::exception& e) {
-            reportError(*b, name, e.what());
-        } catch (...) {
-            reportError(*b, name, "unknown exception");
-        }
     }
 }
 

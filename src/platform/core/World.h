@@ -149,7 +149,8 @@ private:
 
     void runStarts();
     void runPhysicsSteps();
-    void runFrameHook(HookList& list, void (Behaviour::*hook)(), const char* name);
+    // The hook is a template argument so that each walk calls it through the vtable directly.
+    template <void (Behaviour::*hook)()> void runFrameHook(HookList& list, const char* name);
     // Calls `phase` on each system that was there when the walk began.
     template <class F> void forEachSystem(F&& phase);
     void compactSystems();
