@@ -33,7 +33,7 @@ inline void RoutineScheduler::retire(Entry& entry) {
     spare_ = &entry;
 }
 
-uint64_t RoutineScheduler::start(Behaviour& owner, Routine routine, std::string_view name) {
+uint64_t RoutineScheduler::start(Behaviour& owner, Routine&& routine, std::string_view name) {
     Entry& started = takeEntry();
     started.id = nextId_++;
     started.handle = routine.release();

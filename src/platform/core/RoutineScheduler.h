@@ -23,9 +23,9 @@ public:
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
-    // Runs the routine at once up to its first wait; returns 0 if it already finished. The name is
-    // copied into the entry's own buffer, which a later routine reuses.
-    uint64_t start(Behaviour& owner, Routine routine, std::string_view name);
+    // Runs the routine at once up to its first wait; returns 0 if it already finished. The routine's
+    // frame is taken over; the name is copied into the entry's own buffer, which a later routine reuses.
+    uint64_t start(Behaviour& owner, Routine&& routine, std::string_view name);
     void stop(uint64_t id);
     void stopAll(const Behaviour& owner);
     // Resumes every routine whose wait is over.
