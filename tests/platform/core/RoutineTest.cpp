@@ -204,6 +204,30 @@ TEST_F(RoutineTest, ARoutineThatStartsItselfAgainReusesTheMemoryOfTheOneBefore) 
     EXPECT_EQ(seq.events.back(), "relay 1");
 }
 
+// Ended routines leave from the middle of the list and their entries are taken again by later
+// starts: the ones still running keep their start order, a restart goes to the end.
+TEST_F(RoutineTest, RoutinesKeepTheirStartOrderWhileOthersEndAndRestartAmongThem) {
+    seq.startRoutine(seq.frames(100), "keeper");
+    seq.startRoutine(seq.frames(2), "short");
+    seq.startRoutine(seq.relay(3), "relay");
+    seq.startRoutine(seq.frames(100), "tail");
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& routine : world.routines().running())
+            found.emplace_back(routine.name);
+        return found;
+    };
+    using ::testing::ElementsAre;
+    EXPECT_THAT(names(), ElementsAre("keeper", "short", "relay", "tail"));
+    world.tick(1.f / 60.f);
+    EXPECT_THAT(names(), ElementsAre("keeper", "short", "tail", "relayWithANameTooLongToStayInline"));
+    world.tick(1.f / 60.f); // the last relay takes an entry the first one left
+    EXPECT_THAT(names(), ElementsAre("keeper", "tail", "relay"));
+    world.tick(1.f / 60.f);
+    EXPECT_THAT(names(), ElementsAre("keeper", "tail"));
+    EXPECT_EQ(world.routines().size(), 2u);
+}
+
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefusedWithAWarning) {
     LogCapture log;
     seq.gameObject().setActive(false);
