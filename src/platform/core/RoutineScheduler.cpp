@@ -92,18 +92,21 @@ void RoutineScheduler::end(Entry& entry) {
     entry.handle = nullptr;
 }
 
-bool RoutineScheduler::isDue(const Entry& entry) const {
-    // Scaled time may add up a hair short of a deadline that should fall on this frame.
-    constexpr double tolerance = 1e-6;
-    return clock_.currentFrame() > entry.suspendedInFrame && clock_.time() + tolerance >= entry.deadline;
+bool RoutineScheduler::isDue(const Entry& entry, int64_t frame, double reach) {
+    return frame > entry.suspendedInFrame && reach >= entry.deadline;
 }
 
 void RoutineScheduler::runDue() {
+    // The clock stands still while the frame's routines run: read it once.
+    const int64_t frame = clock_.currentFrame();
+    // Scaled time may add up a hair short of a deadline that should fall on this frame.
+    constexpr double tolerance = 1e-6;
+    const double reach = clock_.time() + tolerance;
     ++walking_;
     const size_t count = entries_.size(); // routines started during the walk wait for the next frame
     for (size_t i = 0; i < count; ++i) {
         Entry& entry = *entries_[i];
-        if (!entry.ended && isDue(entry)) resume(entry);
+        if (!entry.ended && isDue(entry, frame, reach)) resume(entry);
     }
     --walking_;
     if (walking_ == 0) compact();

@@ -59,7 +59,8 @@ private:
     void resume(Entry& entry);
     void end(Entry& entry);
     void compact();
-    bool isDue(const Entry& entry) const;
+    // `reach` is the frame's time with the tolerance added.
+    static bool isDue(const Entry& entry, int64_t frame, double reach);
     Entry& takeEntry();
     Entry& newEntry();
     void retire(Entry& entry);
