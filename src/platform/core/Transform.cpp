@@ -23,29 +23,36 @@ Transform* Transform::find(std::string_view path) const {
     return found ? &found->transform() : nullptr;
 }
 
-void Transform::markMoved() {
+void Transform::markMoved(unsigned char parts) {
     // Stale already means everything below is stale and its watchers were told.
-    if (stale_) return;
+    if (stale_) {
+        staleParts_ |= parts;
+        return;
+    }
     stale_ = true;
+    staleParts_ = parts;
     if (watcher_) watcher_->transformMoved(*this);
+    // Below, every world value depends on this one's whole pose.
     for (const auto& child : owner_.children())
-        child->transform().markMoved();
+        child->transform().markMoved(allParts);
 }
 
 void Transform::refresh() const {
     if (!stale_) return;
     const Transform* p = parent();
     if (!p) {
-        worldPosition_ = localPosition_;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
+        if (staleParts_ & positionPart) worldPosition_ = localPosition_;
+        if (staleParts_ & rotationPart) worldRotation_ = localRotation_;
+        if (staleParts_ & scalePart) worldScale_ = localScale_;
     } else {
         p->refresh();
-        worldPosition_ = p->worldPosition_ + p->worldRotation_ * (p->worldScale_ * localPosition_);
-        worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
-        worldScale_ = p->worldScale_ * localScale_;
+        if (staleParts_ & positionPart)
+            worldPosition_ = p->worldPosition_ + p->worldRotation_ * (p->worldScale_ * localPosition_);
+        if (staleParts_ & rotationPart) worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
+        if (staleParts_ & scalePart) worldScale_ = p->worldScale_ * localScale_;
     }
     stale_ = false;
+    staleParts_ = 0;
 }
 
 Vec3 Transform::position() const {
@@ -56,7 +63,7 @@ Vec3 Transform::position() const {
 void Transform::setPosition(const Vec3& world) {
     const Transform* p = parent();
     localPosition_ = p ? p->inverseTransformPoint(world) : world;
-    markMoved();
+    markMoved(positionPart);
 }
 
 Quat Transform::rotation() const {
@@ -67,7 +74,7 @@ Quat Transform::rotation() const {
 void Transform::setRotation(const Quat& world) {
     const Transform* p = parent();
     localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
-    markMoved();
+    markMoved(rotationPart);
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -81,7 +88,7 @@ Vec3 Transform::localEulerAngles() const {
 }
 void Transform::setLocalEulerAngles(const Vec3& degrees) {
     localRotation_ = quatFromEuler(degrees);
-    markMoved();
+    markMoved(rotationPart);
 }
 
 Vec3 Transform::lossyScale() const {

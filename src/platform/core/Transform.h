@@ -27,7 +27,7 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     void setLocalPosition(const Vec3& local) {
         localPosition_ = local;
-        markMoved();
+        markMoved(positionPart);
     }
 
     Quat rotation() const;
@@ -35,7 +35,7 @@ public:
     const Quat& localRotation() const { return localRotation_; }
     void setLocalRotation(const Quat& local) {
         localRotation_ = glm::normalize(local);
-        markMoved();
+        markMoved(rotationPart);
     }
 
     Vec3 eulerAngles() const;
@@ -46,7 +46,7 @@ public:
     const Vec3& localScale() const { return localScale_; }
     void setLocalScale(const Vec3& scale) {
         localScale_ = scale;
-        markMoved();
+        markMoved(scalePart);
     }
     Vec3 lossyScale() const;
 
@@ -79,9 +79,12 @@ public:
     void setWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
     TransformWatcher* watcher() const { return watcher_; }
     // The world pose of this transform and all below it is to be made again (it changed parents).
-    void markMoved();
+    void markMoved() { markMoved(allParts); }
 
 private:
+    // Which of the kept world values a change of this transform's own values leaves out of date.
+    enum Parts : unsigned char { positionPart = 1, rotationPart = 2, scalePart = 4, allParts = 7 };
+    void markMoved(unsigned char parts);
     void refresh() const;
 
     GameObject& owner_;
@@ -91,6 +94,9 @@ private:
     TransformWatcher* watcher_ = nullptr;
     // The world pose as of the last read. While it is stale, so is everything below.
     mutable bool stale_ = true;
+    // What of the world pose is to be made again while stale_: a world value whose inputs did not
+    // change comes out the same, so it is kept.
+    mutable unsigned char staleParts_ = allParts;
     mutable Vec3 worldPosition_{0.f};
     mutable Quat worldRotation_{identityRotation};
     mutable Vec3 worldScale_{1.f};

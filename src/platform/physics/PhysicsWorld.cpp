@@ -102,6 +102,15 @@ void PhysicsWorld::validate(std::vector<std::string>& problems) const {
     static_cast<const GridIndexedBroadphase&>(*broadphase_).validate(problems);
     for (const Collider* c : movedStatics_)
         if (!c->moved_) problems.push_back("a collider on the moved list is not marked as moved");
+    size_t listed = 0;
+    for (const auto& [object, on] : collidersOn_) {
+        listed += on.size();
+        for (const Collider* c : on)
+            if (c->physics_ != this || &c->gameObject() != object)
+                problems.push_back("a collider is listed on an object it is not registered on");
+    }
+    if (listed != colliders_.size())
+        problems.push_back("the colliders listed by object are not the registered ones");
 }
 
 PhysicsWorld::PhysicsWorld(World&) {
@@ -159,7 +168,24 @@ void PhysicsWorld::addCollider(Collider& collider) {
     collider.physics_ = this;
     collider.registryIndex_ = colliders_.size();
     colliders_.push_back(&collider);
+    noteColliderOn(collider.gameObject());
     queueCollider(collider);
+}
+
+void PhysicsWorld::noteColliderOn(GameObject& object) {
+    std::vector<Collider*>& on = collidersOn_[&object];
+    on.clear();
+    for (const auto& component : object.components())
+        if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->physics_ == this) on.push_back(c);
+    if (on.empty()) collidersOn_.erase(&object);
+}
+
+void PhysicsWorld::forgetColliderOn(Collider& collider) {
+    // Not through the object's components: those may be halfway through their destruction.
+    const auto found = collidersOn_.find(&collider.gameObject());
+    if (found == collidersOn_.end()) return;
+    std::erase(found->second, &collider);
+    if (found->second.empty()) collidersOn_.erase(found);
 }
 
 void PhysicsWorld::removeCollider(Collider& collider, bool deliverExits) {
@@ -172,6 +198,7 @@ void PhysicsWorld::removeCollider(Collider& collider, bool deliverExits) {
     }
     swapOut(colliders_, collider, &Collider::registryIndex_);
     collider.physics_ = nullptr;
+    forgetColliderOn(collider);
     stopWatching(collider.gameObject());
     contacts_->forgetPairsOf(collider, deliverExits);
 }
@@ -540,9 +567,10 @@ bool PhysicsWorld::fieldsEdited(const Collider& c) {
 }
 
 void PhysicsWorld::transformMoved(Transform& transform) {
-    for (const auto& component : transform.gameObject().components())
-        if (auto* collider = dynamic_cast<Collider*>(component.get());
-            collider && collider->physics_ == this && !collider->moved_) {
+    const auto found = collidersOn_.find(&transform.gameObject());
+    if (found == collidersOn_.end()) return;
+    for (Collider* collider : found->second)
+        if (!collider->moved_) {
             collider->moved_ = true;
             movedStatics_.push_back(collider);
         }

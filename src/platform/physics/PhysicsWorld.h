@@ -10,6 +10,7 @@
 #include <LinearMath/btTransform.h>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class btBroadphaseInterface;
@@ -102,6 +103,9 @@ private:
     // A watched object moved: its static colliders are looked at in the next push.
     void transformMoved(Transform& transform) override;
     void stopWatching(GameObject& object);
+    // Keeps collidersOn_ right as a collider joins or leaves this world.
+    void noteColliderOn(GameObject& object);
+    void forgetColliderOn(Collider& collider);
     // Which per-step list an attached collider is on: statics_ (on its own, not moving) or moving_.
     void followed(Collider& collider);
     static void enlist(std::vector<Collider*>& list, Collider& collider);
@@ -118,6 +122,9 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
     std::vector<Collider*> colliders_;
+    // Each object's colliders registered here, in the object's component order: what a move of its
+    // transform reports, without looking through all of the object's components.
+    std::unordered_map<const GameObject*, std::vector<Collider*>> collidersOn_;
     std::vector<RigidBody*> bodies_;
     std::vector<Collider*> pending_;
     std::vector<Collider*> statics_;

@@ -2,6 +2,7 @@
 #include "platform/core/World.h"
 #include "support/VectorExpect.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -108,6 +109,52 @@ TEST(TransformTest, KeptWorldPosesFollowEveryChangeAboveThem) {
     expectNear(leaf.transform().position(), {0, 10, 4});
     leaf.setParent(nullptr, false);
     expectNear(leaf.transform().position(), {0, 0, 1});
+}
+
+// A read after changes to a transform's own values, in any order and with no read between them,
+// gives exactly the pose that making every world value afresh gives.
+TEST(TransformTest, ChangesBetweenReadsGiveThePoseOfAFullRemake) {
+    using Change = std::function<void(GameObject&)>;
+    const Change move = [](GameObject& o) { o.transform().setPosition({4, 5, 6}); };
+    const Change turn = [](GameObject& o) { o.transform().setRotation(quatFromEuler({5, 70, 15})); };
+    const Change spin = [](GameObject& o) { o.transform().rotate(axes::up, 33.f); };
+    const Change grow = [](GameObject& o) { o.transform().setLocalScale({1, 3, 0.5f}); };
+    const Change moveAbove = [](GameObject& o) { o.parent()->transform().setLocalPosition({-2, 0, 7}); };
+    const Change turnAbove = [](GameObject& o) { o.parent()->transform().setLocalEulerAngles({0, 0, 40}); };
+    const std::vector<std::pair<const char*, std::vector<Change>>> cases = {
+        {"move", {move}},
+        {"turn", {turn}},
+        {"grow", {grow}},
+        {"move, turn", {move, turn}},
+        {"turn, move", {turn, move}},
+        {"spin, grow, move", {spin, grow, move}},
+        {"move, then the parent moves", {move, moveAbove}},
+        {"the parent turns, then a turn", {turnAbove, spin}},
+    };
+    for (const auto& [name, changes] : cases) {
+        SCOPED_TRACE(name);
+        World world;
+        GameObject& parent = world.createObject("parent");
+        parent.transform().setLocalPosition({1, 2, 3});
+        parent.transform().setLocalEulerAngles({10, 20, 30});
+        parent.transform().setLocalScale({2, 2, 2});
+        GameObject& object = world.createObject("object", &parent);
+        GameObject& below = world.createObject("below", &object);
+        below.transform().setLocalPosition({0, 1, 1});
+        below.transform().position();
+        for (const Change& change : changes)
+            change(object);
+        for (GameObject* o : {&object, &below}) {
+            Transform& t = o->transform();
+            const Vec3 position = t.position();
+            const Quat rotation = t.rotation();
+            const Vec3 scale = t.lossyScale();
+            parent.transform().markMoved();
+            EXPECT_EQ(t.position(), position) << o->name();
+            EXPECT_EQ(t.rotation(), rotation) << o->name();
+            EXPECT_EQ(t.lossyScale(), scale) << o->name();
+        }
+    }
 }
 
 TEST(TransformTest, AWatcherHearsOncePerChangeBetweenReads) {

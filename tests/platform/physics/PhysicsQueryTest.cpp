@@ -228,6 +228,36 @@ TEST_F(PhysicsQueryTest, AStaticColliderMovedByAScriptIsFoundAtItsNewPlaceInTheN
     }
 }
 
+// Each collider of a static object follows its moves, however it joined the world: with the
+// scene, switched off and on again, or added while the game runs.
+TEST_F(PhysicsQueryTest, EveryColliderOfAMovedStaticObjectIsFoundAtItsNewPlace) {
+    load(R"({"objects": [{"name": "Crate", "components": [
+      {"type": "BoxCollider", "size": [2, 2, 2]},
+      {"type": "SphereCollider", "center": [0, 10, 0]}]}]})");
+    steps(1);
+    GameObject& crate = object("Crate");
+    component<SphereCollider>("Crate").setEnabled(false);
+    component<SphereCollider>("Crate").setEnabled(true);
+    crate.addComponent<BoxCollider>().center = Vec3(0, 20, 0);
+    steps(1);
+    for (const Vec3& to : {Vec3(3, 0, 2), Vec3(40, 0, 40)}) {
+        SCOPED_TRACE(::testing::Message() << "moved to " << to.x << ", " << to.y << ", " << to.z);
+        crate.transform().setPosition(to);
+        steps(1);
+        for (float height : {0.f, 10.f, 20.f})
+            EXPECT_EQ(firstHit(to + Vec3(0, height, -5), {0, 0, 1}, 10.f, LayerMask::everything()), "Crate")
+                << "the part at height " << height;
+    }
+    // Taken away, a collider no longer moves with its object, and the rest still do.
+    world.destroy(component<SphereCollider>("Crate"));
+    steps(1);
+    crate.transform().setPosition(Vec3(0.f));
+    steps(1);
+    EXPECT_EQ(firstHit(Vec3(0, 0, -5), {0, 0, 1}, 10.f, LayerMask::everything()), "Crate");
+    EXPECT_EQ(firstHit(Vec3(0, 20, -5), {0, 0, 1}, 10.f, LayerMask::everything()), "Crate");
+    EXPECT_EQ(firstHit(Vec3(0, 10, -5), {0, 0, 1}, 10.f, LayerMask::everything()), "none");
+}
+
 enum class Switch { Object, Collider, Parent };
 const char* const switchNames[] = {"Object", "Collider", "Parent"};
 
