@@ -58,22 +58,21 @@ void EnemyStrip::onUpdate() {
 
 // Only a change of who is in view moves the entries.
 void EnemyStrip::arrange() {
-    // Until the first arrangement every entry stands where it was made, all on top of each other.
-    bool same = arranged_ && !waitingEntries_ && inView_.size() == living_.size();
+    // Before the first arrangement every entry stands where it was made, all on top of each other.
+    bool same = settled_ && inView_.size() == living_.size();
     for (size_t i = 0; same && i < living_.size(); ++i)
         same = inView_[i] == living_[i].entry;
     if (same) return;
-    arranged_ = true;
     inView_.clear();
     for (const Near& near : living_)
         inView_.push_back(near.entry);
     // An entry yet to start stays on: switched off it would never look for its enemy.
-    waitingEntries_ = false;
+    settled_ = true;
     for (const auto& child : gameObject().children()) {
         auto* entry = child->getComponent<EnemyStatsLabel>();
         if (!entry) continue;
         if (!entry->lookedForEnemy()) {
-            waitingEntries_ = true;
+            settled_ = false;
             continue;
         }
         child->setActive(std::find(inView_.begin(), inView_.end(), entry) != inView_.end());

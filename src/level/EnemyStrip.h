@@ -37,6 +37,6 @@ private:
 
     std::vector<Near> living_;
     std::vector<EnemyStatsLabel*> inView_;
-    bool arranged_ = false;
-    bool waitingEntries_ = false;
+    // Every entry has started and stands where the last arrangement put it.
+    bool settled_ = false;
 };
